@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/base/ref.h"
+
+namespace eng {
+
+class Node;
+
+// Something a node does over time. The action manager steps running actions every frame
+// with the frame time; an action lands exactly on its end value in the frame in which its
+// elapsed time reaches its duration (within 1e-5 s), and a sequence starts its next part in
+// that same frame with the remaining time.
+class Action : public Ref {
+public:
+    // Starts (or restarts) the action on `target`.
+    virtual void startWithTarget(Node* target);
+    // Advances by `dt` seconds.
+    virtual void step(float dt) = 0;
+    virtual bool isDone() const = 0;
+    // Called when the action ends or is stopped; clears the target.
+    virtual void stop();
+    // A fresh, unstarted copy (used by repeat and by running one action on several nodes).
+    virtual RefPtr<Action> clone() const = 0;
+
+    Node* target() const { return target_; }
+    // The node the action was started on (kept after stop, for call-backs).
+    Node* originalTarget() const { return originalTarget_; }
+    int tag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+
+protected:
+    Action() = default;
+    Node* target_ = nullptr;
+    Node* originalTarget_ = nullptr;
+    int tag_ = -1;
+};
+
+// An action with a duration in seconds (0 for instant ones).
+class FiniteTimeAction : public Action {
+public:
+    float duration() const { return duration_; }
+
+protected:
+    explicit FiniteTimeAction(float d) : duration_(d) {}
+    float duration_;
+};
+
+}  // namespace eng
