@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
 #include "engine/render/texture.h"
@@ -19,6 +21,11 @@ public:
     Size originalSize() const { return originalSize_; }
     Rect rectInPoints() const;
     Size originalSizeInPoints() const;
+    // Offset in points (the trimmed rectangle's centre from the original box's centre, y up).
+    Vec2 offsetInPoints() const;
+    // Name under which the sprite-frame cache holds it (empty for a whole-picture frame).
+    const std::string& name() const { return name_; }
+    void setName(const std::string& n) { name_ = n; }
 
 private:
     SpriteFrame() = default;
@@ -27,6 +34,7 @@ private:
     bool rotated_ = false;
     Vec2 offset_;
     Size originalSize_;
+    std::string name_;
 };
 
 }  // namespace eng

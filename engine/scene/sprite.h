@@ -16,8 +16,10 @@ public:
     // From a frame of the sprite-frame cache; null and a log line when the cache lacks it.
     static RefPtr<Sprite> createWithSpriteFrameName(const std::string& name);
     static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
+    // The whole texture as one frame.
+    static RefPtr<Sprite> createWithTexture(Texture2D* texture);
 
-    // Shows another frame (the content size follows).
+    // Shows another frame (the content size follows). Null is ignored.
     virtual void setDisplayFrame(SpriteFrame* frame);
     SpriteFrame* displayFrame() const { return frame_.get(); }
     bool isFrameDisplayed(SpriteFrame* frame) const { return frame_.get() == frame; }
@@ -33,6 +35,7 @@ public:
     // Two-step construction for subclasses: construct, then init with a frame or file.
     virtual bool initWithSpriteFrame(SpriteFrame* frame);
     bool initWithFile(const std::string& file);
+    bool initWithTexture(Texture2D* texture);
 
 protected:
     Sprite();
@@ -41,6 +44,7 @@ protected:
 private:
     RefPtr<SpriteFrame> frame_;
     std::string frameName_;
+    std::string textureFile_;  // the file a picture sprite came from
 };
 
 }  // namespace eng

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <string>
+
+#include "Classes/ZimbleRankLayer.h"
+#include "engine/base/types.h"
+
+namespace eng {
+class Scene;
+class Sprite;
+class SpriteBatchNode;
+class LabelTTF;
+class LabelBMFont;
+class Menu;
+}  // namespace eng
+class ZimbleHead;
+class ZimbleCombo;
+class ZimbleOption;
+class ZimbleSummary;
+
+// The mode of a game. The value 2 has a rank and best-score slot in the profile, but no
+// screen starts a game in it.
+enum tagGameMode : int { ModeClassic = 0, ModeBlitz = 1, ModeThird = 2 };
+
+// y of the time bar, fixed when the first game scene is built.
+extern int BAR_Y_POSITION;
+
+// The layer of one game: the 8 x 8 board of pieces, the timer, the score and every element
+// of the game screen. The board rules (moves, lines, look-ahead, shuffle, hints) are members
+// here and work on `heads`.
+class ZimbleScene : public ZimbleRankLayer {
+public:
+    // A new scene holding a new game layer of `mode` as its child with z 0 and tag 0.
+    static eng::RefPtr<eng::Scene> sceneWithGameMode(tagGameMode mode);
+    explicit ZimbleScene(tagGameMode mode);
+
+    // --- Set-up -------------------------------------------------------------------------------
+    void resetVariable();
+    // Fills the board with random kinds and no ready-made line, adds the pieces to pieceBatch.
+    void formGameBoard();
+    // Re-draws pieces until no ordinary piece lies in a line of three or more.
+    void formalizeScene();
+    // Debug log of the board, top row first: "%02d(%02d)" of type and moveState per cell.
+    void printMatrix();
+    // Sets every piece from a text board: eight rows top (7) first separated by '/', eight
+    // cells each separated by ',': "1".."7" ordinary, "b1".."b7" bomb, "c1".."c7" cross,
+    // "g" golden. Each piece rests in its cell with no badge. False (and `error` says why)
+    // for a malformed board, which leaves the board unchanged.
+    bool setBoard(const std::string& rows, std::string* error);
+
+    // --- Moves, lines and hints ----------------------------------------------------------------
+    bool isValidMove(ZimbleHead* piece, int direction);
+    void moveHead(ZimbleHead* piece, int direction);
+    void readyHead(ZimbleHead* piece);
+    void stopHead(ZimbleHead* piece);
+    void swapHead(ZimbleHead* a, ZimbleHead* b);
+    int anyXCancel(ZimbleHead* piece, bool includeMoving);
+    int anyYCancel(ZimbleHead* piece, bool includeMoving);
+    int anyCancel(ZimbleHead* piece, bool includeMoving);
+    static int findKelboType(int rowCount, int columnCount);
+    int predictAnyCancel(ZimbleHead* piece, int direction, ZimbleHead* other, bool includeMoving);
+    int predictCancelAllDirect(ZimbleHead* piece, bool ownMoveOnly);
+    bool isNoMoreMove();
+    void shuffleScene();
+    void showHint();
+    eng::Vec2 startingPoint() const;
+    // The per-frame board pass; its first step judges finished swaps.
+    void vanishAll();
+    // An animation time derived from `base` (fast item, long combos).
+    float scaledDuration(float base) const;
+    // Moves the timer and the references that follow it.
+    void updateGameTime(float delta);
+
+    // --- Display --------------------------------------------------------------------------------
+    void updateScore();
+    void updateSugar();
+    void updateBar();
+    void setRank();
+
+    // --- Engine ---------------------------------------------------------------------------------
+    void update(float dt) override;
+    const char* className() const override { return "ZimbleScene"; }
+    void dumpFields(Json::Value& out) const override;
+
+    // Board and pieces. heads[c][r] is the piece in column c, row r; only 0..7 are used.
+    ZimbleHead* heads[10][10] = {};
+    ZimbleHead* focusedHead = nullptr;
+    eng::SpriteBatchNode* pieceBatch = nullptr;
+    eng::SpriteBatchNode* specialBatch = nullptr;
+    eng::SpriteBatchNode* comboBatch = nullptr;
+    ZimbleCombo* comboLayer = nullptr;
+
+    // Timer and flow (seconds).
+    tagGameMode gameMode = ModeClassic;
+    int level = 1;
+    float gameTime = 0;
+    float timeFactor = 1.0f;
+    float playTime = 0;
+    float lastActionTime = 0;
+    float levelUpDelay = 0;
+    float gameOverDelay = 0;
+    float noMoveDelay = 0;
+    float alertSoundTime = 0;
+    float alertBlinkTime = 0;
+    float hintTime = 0;
+    bool noMoreMove = false;
+    bool levelUpShown = false;
+    bool frozen = true;
+    bool gameOver = false;
+    ZimbleOption* optionLayer = nullptr;
+    ZimbleSummary* summaryLayer = nullptr;
+    bool signedIn = false;
+
+    // Score, combo, multiplier, energy.
+    int score = 0;
+    int combo = 0;
+    float comboTime = 0;
+    int multiple = 1;
+    bool multipleReady = false;
+    int* clearsPerSecond = nullptr;
+    int energyCount = 0;
+    float energyTime = 0;
+    int clearedCount = 0;
+
+    // Items taken from the profile for this game.
+    bool bombItem = false;
+    bool fastItem = false;
+    eng::Sprite* itemIcon1 = nullptr;
+    eng::Sprite* itemIcon2 = nullptr;
+    eng::Sprite* itemIcon3 = nullptr;
+
+    // Display elements.
+    eng::Sprite* boardSprite = nullptr;
+    eng::Sprite* timeBar = nullptr;
+    eng::Sprite* clockSprite = nullptr;
+    eng::Sprite* blazingSprite = nullptr;
+    eng::Sprite* scorePanel = nullptr;
+    eng::LabelTTF* scoreLabel = nullptr;
+    eng::Sprite* sugarPanel = nullptr;
+    eng::LabelTTF* sugarLabel = nullptr;
+    eng::LabelTTF* levelLabel = nullptr;
+    eng::Sprite* multipleBadge = nullptr;
+    eng::LabelBMFont* multipleLabel = nullptr;
+
+protected:
+    ~ZimbleScene() override;
+
+private:
+    void createLayout();
+    void createButtons();
+    void takeItems();
+    // A new piece of `kind` at rest in cell (c, r), not yet added to pieceBatch; the grid
+    // holds its creation reference until formGameBoard adds it.
+    ZimbleHead* makeBoardPiece(int kind, int c, int r);
+    // Runs the swap or swap-back slide of one piece, ending in readyHead or stopHead.
+    void runSwapSlide(ZimbleHead* piece, bool back);
+    // The swap check: accepts finished swaps that make a line, swaps the others back.
+    void checkSwaps();
+    // One scoring swap towards energy mode (fifteen in a row start it).
+    void countEnergy();
+    bool swapIsReady(ZimbleHead* p, ZimbleHead* q) const;
+    bool isAwaitedCell(int c, int r, const ZimbleHead* p, const ZimbleHead* q) const;
+    void temporaryFlowStep(float dt);
+
+    bool openingLeft_ = false;
+};

@@ -1,0 +1,75 @@
+#include "desktop/scene_dump.h"
+
+#include <json/writer.h>
+
+#include <fstream>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/platform/director.h"
+#include "engine/platform/platform_calls.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+
+namespace {
+
+Json::Value pair(float a, float b) {
+    Json::Value v(Json::arrayValue);
+    v.append(a);
+    v.append(b);
+    return v;
+}
+
+}  // namespace
+
+Json::Value dumpNode(const eng::Node* node) {
+    if (!node) return Json::Value(Json::nullValue);
+    Json::Value out(Json::objectValue);
+    out["class"] = node->className();
+    out["tag"] = node->tag();
+    out["z"] = node->zOrder();
+    out["x"] = node->position().x;
+    out["y"] = node->position().y;
+    out["anchor"] = pair(node->anchorPoint().x, node->anchorPoint().y);
+    out["scaleX"] = node->scaleX();
+    out["scaleY"] = node->scaleY();
+    out["rotation"] = node->rotation();
+    out["visible"] = node->isVisible();
+    out["opacity"] = node->opacity();
+    // The class's own state (sprites' frame, labels' text, the game's fields).
+    node->dumpFields(out);
+    Json::Value children(Json::arrayValue);
+    for (const auto& child : node->children()) children.append(dumpNode(child.get()));
+    out["children"] = children;
+    return out;
+}
+
+Json::Value dumpState() {
+    eng::Director& director = eng::Director::shared();
+    Json::Value out(Json::objectValue);
+    out["frame"] = Json::UInt64(director.totalFrames());
+    out["time"] = director.totalTime();
+    out["stack"] = director.sceneStackDepth();
+    out["scene"] = dumpNode(director.runningScene());
+    Json::Value audio = eng::AudioEngine::shared().state();
+    audio["effects"] = eng::AudioEngine::shared().takePlayedEffects();
+    out["audio"] = audio;
+    Json::Value log(Json::arrayValue);
+    for (const std::string& line : eng::takeLogLines()) log.append(line);
+    out["log"] = log;
+    out["platform"] = eng::takePlatformCalls();
+    return out;
+}
+
+bool writeDump(const std::string& path, std::string& error) {
+    Json::Value state = dumpState();
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "  ";
+    std::string text = Json::writeString(builder, state) + "\n";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << text) || !out.flush()) {
+        error = "cannot write dump file '" + path + "'";
+        return false;
+    }
+    return true;
+}

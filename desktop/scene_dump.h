@@ -1,0 +1,21 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+
+namespace eng {
+class Node;
+}
+
+// The observable state of a run, for scripts and tests.
+
+// One node and its subtree: class, tag, z, x, y, anchor, scaleX, scaleY, rotation, visible,
+// opacity, children, plus whatever the node's dumpFields() adds.
+Json::Value dumpNode(const eng::Node* node);
+// {frame, time, stack, scene, audio, log, platform}. Takes (and so empties) the log sink,
+// the played effects and the recorded platform calls: each dump shows what happened since
+// the one before.
+Json::Value dumpState();
+// Writes dumpState() to `path` as indented JSON; false with `error` set on failure.
+bool writeDump(const std::string& path, std::string& error);

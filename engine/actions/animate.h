@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/actions/action.h"
+#include "engine/render/sprite_frame.h"
+
+namespace eng {
+
+// A list of sprite frames shown one after another, `delayPerUnit` seconds each.
+class Animation : public Ref {
+public:
+    static RefPtr<Animation> create(std::vector<RefPtr<SpriteFrame>> frames, float delayPerUnit);
+    const std::vector<RefPtr<SpriteFrame>>& frames() const { return frames_; }
+    float delayPerUnit() const { return delay_; }
+    float duration() const { return delay_ * static_cast<float>(frames_.size()); }
+
+private:
+    Animation() = default;
+    std::vector<RefPtr<SpriteFrame>> frames_;
+    float delay_ = 0;
+};
+
+// Plays an animation on a sprite: frame 1 at once, frame k after (k - 1) delays; lasts
+// frames x delay. With `restoreOriginalFrame` the sprite gets back the frame it showed before
+// when the animation ends (or is stopped).
+class Animate : public FiniteTimeAction {
+public:
+    static RefPtr<Animate> create(Animation* animation, bool restoreOriginalFrame = false);
+
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    void stop() override;
+    RefPtr<Action> clone() const override;
+
+    Animation* animation() const { return animation_.get(); }
+
+private:
+    Animate(Animation* animation, bool restore);
+    void showFrame(size_t index);
+
+    RefPtr<Animation> animation_;
+    bool restore_;
+    RefPtr<SpriteFrame> original_;
+    float elapsed_ = 0;
+    long shown_ = -1;
+    bool restored_ = false;
+};
+
+}  // namespace eng

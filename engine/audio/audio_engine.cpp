@@ -1,0 +1,274 @@
+#include "engine/audio/audio_engine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "engine/base/log.h"
+#include "engine/files/file_utils.h"
+
+namespace eng {
+namespace {
+
+constexpr int kChannels = 16;
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+int mixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
+Mix_Chunk* asChunk(void* p) { return static_cast<Mix_Chunk*>(p); }
+Mix_Music* asMusic(void* p) { return static_cast<Mix_Music*>(p); }
+
+}  // namespace
+
+AudioEngine& AudioEngine::shared() {
+    static AudioEngine instance;
+    return instance;
+}
+
+AudioEngine::~AudioEngine() {
+    if (deviceOpen_) useSilentBackend();
+}
+
+bool AudioEngine::openDevice() {
+    if (deviceOpen_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (!openFailedLogged_) log("AudioEngine: no sound device (%s); sound is off", SDL_GetError());
+        openFailedLogged_ = true;
+        return false;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (!openFailedLogged_) log("AudioEngine: no sound device (%s); sound is off", Mix_GetError());
+        openFailedLogged_ = true;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(kChannels);
+    Mix_Volume(-1, mixVolume(effectsVolume_));
+    Mix_VolumeMusic(mixVolume(musicVolume_));
+    deviceOpen_ = true;
+    return true;
+}
+
+void AudioEngine::useSilentBackend() {
+    if (!deviceOpen_) return;
+    Mix_HaltChannel(-1);
+    freeMusic();
+    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(asChunk(chunk));
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    deviceOpen_ = false;
+}
+
+void AudioEngine::freeMusic() {
+    if (!musicHandle_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(asMusic(musicHandle_));
+    musicHandle_ = nullptr;
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    stopBackgroundMusic();
+    std::string path = FileUtils::shared().fullPathForFilename(file);
+    if (path.empty()) {
+        log("AudioEngine: cannot play music %s", file.c_str());
+        return;
+    }
+    if (deviceOpen_) {
+        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        if (!music) {
+            log("AudioEngine: cannot decode music %s: %s", file.c_str(), Mix_GetError());
+            return;
+        }
+        musicHandle_ = music;
+        Mix_VolumeMusic(mixVolume(musicVolume_));
+        if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+            log("AudioEngine: cannot play music %s: %s", file.c_str(), Mix_GetError());
+            freeMusic();
+            return;
+        }
+    }
+    music_ = file;
+    loop_ = loop;
+    playing_ = true;
+    paused_ = false;
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    freeMusic();
+    playing_ = false;
+    paused_ = false;
+}
+
+void AudioEngine::pauseBackgroundMusic() {
+    if (!playing_) return;
+    if (deviceOpen_) Mix_PauseMusic();
+    paused_ = true;
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    if (!playing_ || !paused_) return;
+    if (deviceOpen_) Mix_ResumeMusic();
+    paused_ = false;
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    // A tune that was not looping stops by itself on a real device.
+    if (deviceOpen_ && playing_ && !Mix_PlayingMusic()) return false;
+    return playing_;
+}
+
+void AudioEngine::setBackgroundMusicVolume(float volume) {
+    musicVolume_ = clamp01(volume);
+    if (deviceOpen_) Mix_VolumeMusic(mixVolume(musicVolume_));
+}
+
+void* AudioEngine::loadChunk(const std::string& path) {
+    auto it = chunks_.find(path);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        log("AudioEngine: cannot decode effect %s: %s", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    chunks_[path] = chunk;
+    return chunk;
+}
+
+unsigned AudioEngine::playEffect(const std::string& file) {
+    std::string path = FileUtils::shared().fullPathForFilename(file);
+    if (path.empty()) {
+        log("AudioEngine: cannot play effect %s", file.c_str());
+        return 0;
+    }
+    if (deviceOpen_) {
+        Mix_Chunk* chunk = asChunk(loadChunk(path));
+        if (!chunk) return 0;
+        int channel = Mix_PlayChannel(-1, chunk, 0);
+        if (channel < 0) {
+            // Every channel is busy: the effect is dropped, as a phone's mixer would.
+            log("AudioEngine: no free channel for %s", file.c_str());
+            return 0;
+        }
+        Mix_Volume(channel, mixVolume(effectsVolume_));
+        if (effectsPaused_) Mix_Pause(channel);
+    }
+    Json::Value entry(Json::objectValue);
+    entry["file"] = file;
+    entry["volume"] = effectsVolume_;
+    if (played_.size() >= 10000) played_.clear();  // an unattended run must not grow forever
+    played_.append(entry);
+    return nextEffectId_++;
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+    effectsVolume_ = clamp01(volume);
+    if (deviceOpen_) Mix_Volume(-1, mixVolume(effectsVolume_));
+}
+
+void AudioEngine::pauseAllEffects() {
+    if (deviceOpen_) Mix_Pause(-1);
+    effectsPaused_ = true;
+}
+
+void AudioEngine::resumeAllEffects() {
+    if (deviceOpen_) Mix_Resume(-1);
+    effectsPaused_ = false;
+}
+
+void AudioEngine::stopAllEffects() {
+    if (deviceOpen_) Mix_HaltChannel(-1);
+}
+
+void AudioEngine::preloadEffect(const std::string& file) {
+    std::string path = FileUtils::shared().fullPathForFilename(file);
+    if (path.empty()) {
+        log("AudioEngine: cannot preload effect %s", file.c_str());
+        return;
+    }
+    if (deviceOpen_) loadChunk(path);
+}
+
+void AudioEngine::unloadEffect(const std::string& file) {
+    if (!deviceOpen_) return;
+    std::string path = FileUtils::shared().fullPathForFilename(file);
+    auto it = chunks_.find(path);
+    if (it == chunks_.end()) return;
+    // Mix_FreeChunk halts the channels still playing it first.
+    Mix_FreeChunk(asChunk(it->second));
+    chunks_.erase(it);
+}
+
+Json::Value AudioEngine::state() const {
+    Json::Value s(Json::objectValue);
+    s["music"] = music_;
+    s["loop"] = loop_;
+    s["playing"] = isBackgroundMusicPlaying();
+    s["paused"] = paused_;
+    s["musicVolume"] = musicVolume_;
+    s["effectsVolume"] = effectsVolume_;
+    s["effectsPaused"] = effectsPaused_;
+    return s;
+}
+
+Json::Value AudioEngine::takePlayedEffects() {
+    Json::Value out(Json::arrayValue);
+    out.swap(played_);
+    return out;
+}
+
+bool AudioEngine::canDecode(const std::string& name) {
+    // A path as given, or an asset name through the search paths.
+    std::string path = name;
+    if (SDL_RWops* probe = SDL_RWFromFile(name.c_str(), "rb")) {
+        SDL_RWclose(probe);
+    } else if (FileUtils::shared().isFileExist(name)) {
+        path = FileUtils::shared().fullPathForFilename(name);
+    }
+    int freq = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    // Decoding converts to the mixer's format, so the mixer must be open; when nothing is,
+    // open it on SDL's dummy driver just for this.
+    bool openedHere = false;
+    if (!Mix_QuerySpec(&freq, &format, &channels)) {
+        bool sdlAudioWasUp = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+        if (!sdlAudioWasUp) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!sdlAudioWasUp) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (!up) {
+            log("AudioEngine: cannot start a decoder for %s: %s", path.c_str(), SDL_GetError());
+            return false;
+        }
+        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            log("AudioEngine: cannot start a decoder for %s: %s", path.c_str(), Mix_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        openedHere = true;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    bool ok = chunk != nullptr && chunk->alen > 0;
+    if (chunk) Mix_FreeChunk(chunk);
+    if (openedHere) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return ok;
+}
+
+void AudioEngine::reset() {
+    useSilentBackend();
+    music_.clear();
+    loop_ = false;
+    playing_ = false;
+    paused_ = false;
+    effectsPaused_ = false;
+    musicVolume_ = 1.0f;
+    effectsVolume_ = 1.0f;
+    nextEffectId_ = 1;
+    played_ = Json::Value(Json::arrayValue);
+    openFailedLogged_ = false;
+}
+
+}  // namespace eng

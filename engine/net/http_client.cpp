@@ -1,0 +1,189 @@
+#include "engine/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+
+#include "engine/base/log.h"
+
+namespace eng {
+namespace {
+
+// A reply larger than this is cut off and reported as failed: the game only expects small JSON.
+constexpr size_t kMaxBody = 16 * 1024 * 1024;
+
+struct Transfer {
+    std::string body;
+    const std::atomic<bool>* abort = nullptr;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->body.size() + n > kMaxBody) return 0;  // makes curl fail with a write error
+    t->body.append(data, n);
+    return n;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->abort->load() ? 1 : 0;
+}
+
+std::atomic<bool>& abortFlag() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+}  // namespace
+
+HttpClient& HttpClient::shared() {
+    static HttpClient instance;
+    return instance;
+}
+
+HttpClient::HttpClient() {
+    // Once per process, before any thread uses curl.
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!curlReady) log("HttpClient: curl_global_init failed");
+}
+
+HttpClient::~HttpClient() { shutdown(); }
+
+void HttpClient::send(HttpRequest request) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+        log("HttpClient: shut down; request %s dropped", request.tag.c_str());
+        return;
+    }
+    pending_.push_back(std::move(request));
+    if (!worker_.joinable()) worker_ = std::thread(&HttpClient::workerLoop, this);
+    wake_.notify_one();
+}
+
+void HttpClient::setTimeoutForConnect(int seconds) {
+    std::lock_guard lock(mutex_);
+    connectTimeout_ = seconds > 0 ? seconds : 1;
+}
+
+void HttpClient::setTimeoutForRead(int seconds) {
+    std::lock_guard lock(mutex_);
+    readTimeout_ = seconds > 0 ? seconds : 1;
+}
+
+int HttpClient::timeoutForConnect() const {
+    std::lock_guard lock(mutex_);
+    return connectTimeout_;
+}
+
+int HttpClient::timeoutForRead() const {
+    std::lock_guard lock(mutex_);
+    return readTimeout_;
+}
+
+int HttpClient::dispatchResponses() {
+    std::deque<Done> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(done_);
+    }
+    // Outside the lock: a completion may send the next request.
+    for (Done& d : ready) {
+        if (d.onComplete) d.onComplete(d.response);
+    }
+    return static_cast<int>(ready.size());
+}
+
+void HttpClient::shutdown() {
+    std::thread worker;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        pending_.clear();
+        abortFlag() = true;
+        worker.swap(worker_);
+    }
+    wake_.notify_all();
+    if (worker.joinable()) worker.join();
+}
+
+void HttpClient::restart() {
+    shutdown();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+    abortFlag() = false;
+    done_.clear();
+}
+
+void HttpClient::workerLoop() {
+    for (;;) {
+        HttpRequest request;
+        int connectTimeout = 0;
+        int readTimeout = 0;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            if (stopping_) return;
+            request = std::move(pending_.front());
+            pending_.pop_front();
+            connectTimeout = connectTimeout_;
+            readTimeout = readTimeout_;
+        }
+        HttpResponse response = perform(request, connectTimeout, readTimeout);
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        done_.push_back(Done{std::move(request.onComplete), std::move(response)});
+    }
+}
+
+HttpResponse HttpClient::perform(const HttpRequest& request, int connectTimeout,
+                                 int readTimeout) {
+    HttpResponse response;
+    response.tag = request.tag;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        response.errorBuffer = "curl_easy_init failed";
+        return response;
+    }
+    char error[CURL_ERROR_SIZE] = {0};
+    Transfer transfer;
+    transfer.abort = &abortFlag();
+    curl_slist* headers = nullptr;
+    for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs must not raise signals in a thread
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
+    // The whole transfer may take the connect time plus the read time.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(connectTimeout + readTimeout));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (request.type == HttpRequest::Post) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    }
+
+    CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
+    if (code != CURLE_OK) {
+        response.errorBuffer = error[0] ? error : curl_easy_strerror(code);
+    } else if (response.statusCode < 200 || response.statusCode > 299) {
+        response.errorBuffer = "HTTP " + std::to_string(response.statusCode);
+    } else {
+        response.succeeded = true;
+    }
+    response.body = std::move(transfer.body);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return response;
+}
+
+}  // namespace eng

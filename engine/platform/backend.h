@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/base/types.h"
+
+struct SDL_Surface;
+
+namespace eng {
+
+class View;
+class SceneRenderer;
+
+// Where frames go: an offscreen picture with a virtual clock (headless) or an SDL window
+// (real time). Chosen at run time; both draw with the same SceneRenderer, so a headless
+// screenshot shows what a player sees. The owner drives it: open(), launch(), then
+// waitForNextFrame() / stepFrame() in a loop, feeding input in between.
+struct BackendOptions {
+    bool headless = false;
+    // Surface size in pixels; 0 takes the default (headless 640x1024; a window sized to fit
+    // the screen).
+    int frameWidth = 0, frameHeight = 0;
+};
+
+class Backend {
+public:
+    static constexpr float kDesignWidth = 320, kDesignHeight = 512;
+    static constexpr int kHeadlessWidth = 640, kHeadlessHeight = 1024;
+
+    static std::unique_ptr<Backend> create(const BackendOptions& options);
+    virtual ~Backend();
+
+    virtual bool isHeadless() const = 0;
+    // Opens the surface or window, sets up the sound, and sets the director up: a view of the
+    // frame size with the 320 x 512 design resolution (show-all) and the draw handler.
+    // False (with a log line) when that is impossible.
+    virtual bool open() = 0;
+    // Tells the application that the app has launched (after open()).
+    bool launch();
+    // Handles the window's pending events and sleeps until the next 1/60 s tick or an event.
+    // False once the user has closed the window. Headless: nothing to wait for.
+    virtual bool waitForNextFrame() = 0;
+    // Runs one frame of 1/60 s: the director's updates, then the draw.
+    virtual void stepFrame() = 0;
+    // The picture the player sees, as last drawn.
+    virtual SDL_Surface* frameSurface() const = 0;
+    // Writes frameSurface() as a PNG; false with `error` set on failure.
+    bool saveScreenshot(const std::string& path, std::string& error) const;
+    virtual void close() {}
+
+    // --- Input, in design points (what the mouse, the keys or a script deliver) ----------
+    void touchDown(Vec2 design);
+    void touchMove(Vec2 design);
+    void touchUp(Vec2 design);
+    // Cancels the touch in progress, if any (the window lost focus mid-drag).
+    void cancelTouch();
+    bool isTouchDown() const { return touchDown_; }
+    void backKey();
+    void enterBackground();
+    void enterForeground();
+    bool inBackground() const { return background_; }
+
+protected:
+    Backend();
+    // Sets the director's view and design resolution for a frame of `size` pixels.
+    void setUpView(Size framePixels);
+    View* view() const { return view_.get(); }
+    SceneRenderer& renderer() { return *renderer_; }
+
+private:
+    std::unique_ptr<View> view_;
+    std::unique_ptr<SceneRenderer> renderer_;
+    bool touchDown_ = false;
+    Vec2 lastTouch_;
+    bool background_ = false;
+};
+
+}  // namespace eng

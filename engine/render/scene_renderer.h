@@ -1,0 +1,86 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/ref.h"
+#include "engine/base/types.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+class Node;
+
+// Draws a scene into a software surface with SDL's software renderer. Design points map onto
+// `viewport` (scale = viewport.w / design width, y flipped); the edges of the target outside
+// the viewport stay black. Only what changed since the last call is redrawn: each node's
+// drawing is remembered, the old and new screen bounds of whatever changed are merged into a
+// few rectangles, and everything touching them is redrawn clipped to them. The result is
+// pixel-identical to a full redraw.
+class SceneRenderer {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int spritesDrawn = 0;
+        long pixelsRedrawn = 0;
+        bool fullRedraw = false;
+    };
+
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Returns the target rectangles redrawn (empty: nothing changed). A null scene draws black.
+    std::vector<SDL_Rect> render(Node* scene, SDL_Surface* target, const SDL_Rect& viewport,
+                                 bool forceFull = false);
+    const Stats& lastStats() const { return stats_; }
+    // Forgets what was drawn: the next render is a full redraw.
+    void invalidate();
+    // Design size used for the mapping; zero (the default) means the director's.
+    void setDesignSize(Size s) { designSize_ = s; }
+
+private:
+    struct Drawn {
+        Texture2D* texture = nullptr;
+        unsigned long contentVersion = 0;
+        uint64_t hash = 0;  // vertices, colour, opacity, texture
+        SDL_Rect bounds{};  // target pixels
+        size_t order = 0;
+    };
+    struct GpuTexture {
+        RefPtr<Texture2D> texture;
+        SDL_Texture* handle = nullptr;
+        unsigned long lastUsed = 0;
+    };
+
+    bool ensureRenderer(SDL_Surface* target);
+    void dropRenderer();
+    SDL_Texture* gpuTexture(Texture2D* texture);
+    void pruneTextures();
+    void visit(Node* node, const AffineTransform& parentWorld);
+    void drawItems(const SDL_Rect* clip);
+
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    SDL_Rect viewport_{};
+    Size designSize_;
+    float scale_ = 1;
+    float designH_ = 512;
+    Renderer collector_;
+    std::unordered_map<unsigned long, Drawn> drawn_;  // by node uniqueId
+    std::unordered_map<Texture2D*, GpuTexture> gpu_;
+    std::vector<SDL_Rect> itemBounds_;
+    std::vector<SDL_Vertex> scratch_;
+    std::vector<int> scratchIndices_;
+    unsigned long frame_ = 0;
+    bool valid_ = false;
+    Stats stats_;
+};
+
+}  // namespace eng

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/base/ref.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+// Pictures loaded from files, one texture per full path. Names go through the search paths
+// (an absolute path is used as is).
+class TextureCache {
+public:
+    static TextureCache& shared();
+
+    // Loads (or finds) the picture; null and a log line when it is missing or not a picture.
+    // The cache keeps the texture until removeAll / removeTexture.
+    Texture2D* addImage(const std::string& file);
+    // The cached texture of `file`, or null (no loading).
+    Texture2D* textureForKey(const std::string& file) const;
+    void removeTexture(Texture2D* texture);
+    void removeAll();
+    size_t count() const { return textures_.size(); }
+
+private:
+    TextureCache() = default;
+    std::map<std::string, RefPtr<Texture2D>> textures_;  // by full path
+};
+
+}  // namespace eng
