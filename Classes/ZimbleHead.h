@@ -34,6 +34,8 @@ public:
     bool turnAvailable() const;
     // Removes any badge without collecting it (fixture boards).
     void removeBadges();
+    // The overlay and animation of the piece's specialType (bomb, cross, golden glow).
+    void addSpecialLook();
 
     // Selection look: focus() selects and wobbles, stopAllActions() ends the look and every
     // action of the piece, resumeNormal() drops the ring and restarts the golden glow.
@@ -46,8 +48,6 @@ public:
     void deExchangeHead();
     // The six-frame vanish of a special piece.
     eng::RefPtr<eng::Action> vanishSpecialAction() const;
-    // Strike of a golden flyer (scheduled on this piece).
-    void goldenAction(eng::Node* node);
     // The touch's location in design points.
     eng::Vec2 getTouch(eng::Touch* touch) const;
 

@@ -25,6 +25,9 @@ enum tagGameMode : int { ModeClassic = 0, ModeBlitz = 1, ModeThird = 2 };
 // y of the time bar, fixed when the first game scene is built.
 extern int BAR_Y_POSITION;
 
+// Every field of the player's profile, for the dumps of the screens that show it.
+void dumpProfileFields(Json::Value& out);
+
 // The layer of one game: the 8 x 8 board of pieces, the timer, the score and every element
 // of the game screen. The board rules (moves, lines, look-ahead, shuffle, hints) are members
 // here and work on `heads`.
@@ -47,6 +50,8 @@ public:
     // "g" golden. Each piece rests in its cell with no badge. False (and `error` says why)
     // for a malformed board, which leaves the board unchanged.
     bool setBoard(const std::string& rows, std::string* error);
+    // Whether `rows` is a well-formed text board (error says why not).
+    static bool checkBoard(const std::string& rows, std::string* error);
 
     // --- Moves, lines and hints ----------------------------------------------------------------
     bool isValidMove(ZimbleHead* piece, int direction);

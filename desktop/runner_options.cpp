@@ -60,6 +60,7 @@ std::string runnerUsage() {
            "                      A bad line is reported with its number and nothing runs.\n"
            "  --signed-in         the phone reports the player as signed in\n"
            "  --resources DIR     where the built resources are (default: the build's res/)\n"
+           "  --demo              show the engine's demonstration scene instead of the game\n"
            "  --help              this text\n"
            "\n"
            "Exit status: 0 done, 1 script or start-up error, 2 bad options.\n";
@@ -95,6 +96,9 @@ OptionsResult parseRunnerOptions(int argc, const char* const* argv, RunnerOption
         } else if (opt == "--headless") {
             if (!noValue()) return OptionsResult::Error;
             out.headless = true;
+        } else if (opt == "--demo") {
+            if (!noValue()) return OptionsResult::Error;
+            out.demo = true;
         } else if (opt == "--signed-in") {
             if (!noValue()) return OptionsResult::Error;
             out.signedIn = true;

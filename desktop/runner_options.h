@@ -16,6 +16,7 @@ struct RunnerOptions {
     std::string script;
     bool signedIn = false;  // what the desktop bridge reports as the sign-in state
     std::string resources;  // resource root
+    bool demo = false;      // show the engine's demonstration scene, not the game
 };
 
 // The options of this run (defaults until the runner has parsed its command line).

@@ -9,13 +9,13 @@ namespace eng {
 
 // A list of sprite frames shown one after another, `delayPerUnit` seconds each.
 class Animation : public Ref {
-public:
+  public:
     static RefPtr<Animation> create(std::vector<RefPtr<SpriteFrame>> frames, float delayPerUnit);
     const std::vector<RefPtr<SpriteFrame>>& frames() const { return frames_; }
     float delayPerUnit() const { return delay_; }
     float duration() const { return delay_ * static_cast<float>(frames_.size()); }
 
-private:
+  private:
     Animation() = default;
     std::vector<RefPtr<SpriteFrame>> frames_;
     float delay_ = 0;
@@ -25,7 +25,7 @@ private:
 // frames x delay. With `restoreOriginalFrame` the sprite gets back the frame it showed before
 // when the animation ends (or is stopped).
 class Animate : public FiniteTimeAction {
-public:
+  public:
     static RefPtr<Animate> create(Animation* animation, bool restoreOriginalFrame = false);
 
     void startWithTarget(Node* target) override;
@@ -36,7 +36,7 @@ public:
 
     Animation* animation() const { return animation_.get(); }
 
-private:
+  private:
     Animate(Animation* animation, bool restore);
     void showFrame(size_t index);
 

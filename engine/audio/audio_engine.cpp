@@ -32,12 +32,14 @@ AudioEngine::~AudioEngine() {
 bool AudioEngine::openDevice() {
     if (deviceOpen_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (!openFailedLogged_) log("AudioEngine: no sound device (%s); sound is off", SDL_GetError());
+        if (!openFailedLogged_)
+            log("AudioEngine: no sound device (%s); sound is off", SDL_GetError());
         openFailedLogged_ = true;
         return false;
     }
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        if (!openFailedLogged_) log("AudioEngine: no sound device (%s); sound is off", Mix_GetError());
+        if (!openFailedLogged_)
+            log("AudioEngine: no sound device (%s); sound is off", Mix_GetError());
         openFailedLogged_ = true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -233,7 +235,8 @@ bool AudioEngine::canDecode(const std::string& name) {
     bool openedHere = false;
     if (!Mix_QuerySpec(&freq, &format, &channels)) {
         bool sdlAudioWasUp = SDL_WasInit(SDL_INIT_AUDIO) != 0;
-        if (!sdlAudioWasUp) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (!sdlAudioWasUp)
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!sdlAudioWasUp) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (!up) {

@@ -13,7 +13,7 @@ namespace eng {
 // which state() and takePlayedEffects() report. File names go through FileUtils.
 // Used from the engine's thread.
 class AudioEngine {
-public:
+  public:
     static AudioEngine& shared();
 
     // Opens the sound device. On failure logs one line and stays silent; false then.
@@ -53,7 +53,7 @@ public:
     // Stops everything, frees the loaded sounds and closes the device; back to defaults (tests).
     void reset();
 
-private:
+  private:
     AudioEngine() = default;
     ~AudioEngine();
     void freeMusic();
@@ -69,8 +69,8 @@ private:
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     unsigned nextEffectId_ = 1;
-    void* musicHandle_ = nullptr;               // Mix_Music*
-    std::map<std::string, void*> chunks_;       // full path -> Mix_Chunk*
+    void* musicHandle_ = nullptr;          // Mix_Music*
+    std::map<std::string, void*> chunks_;  // full path -> Mix_Chunk*
     Json::Value played_{Json::arrayValue};
 };
 

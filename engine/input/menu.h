@@ -13,7 +13,7 @@ namespace eng {
 // selects it, moves follow the finger from item to item, and the release unselects the item
 // and then activates it (so a handler may leave its item in the pressed look). Sits at (0, 0).
 class Menu : public Layer {
-public:
+  public:
     static RefPtr<Menu> create(std::initializer_list<MenuItem*> items = {});
     static RefPtr<Menu> createWithArray(const std::vector<MenuItem*>& items);
 
@@ -34,13 +34,13 @@ public:
 
     const char* className() const override { return "Menu"; }
 
-protected:
+  protected:
     Menu();
     bool initWithItems(const std::vector<MenuItem*>& items);
     // The topmost visible, enabled item under `touch`, or null.
     MenuItem* itemForTouch(Touch* touch) const;
 
-private:
+  private:
     RefPtr<MenuItem> selected_;
     bool tracking_ = false;
     bool enabled_ = true;

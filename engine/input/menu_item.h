@@ -12,7 +12,7 @@ class Sprite;
 // Something a menu can select and activate. Anchor at the centre; hit tests use the content
 // box in the item's own space.
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Node* sender)>;
 
     static RefPtr<MenuItem> create(Callback callback);
@@ -32,7 +32,7 @@ public:
     const char* className() const override { return "MenuItem"; }
     void dumpFields(Json::Value& out) const override;
 
-protected:
+  protected:
     MenuItem();
     bool selected_ = false;
     bool enabled_ = true;
@@ -43,7 +43,7 @@ protected:
 // optional disabled look. The sprites become the item's children; the content size is the
 // normal sprite's.
 class MenuItemSprite : public MenuItem {
-public:
+  public:
     static RefPtr<MenuItemSprite> create(Sprite* normal, Sprite* selected, Callback callback,
                                          Sprite* disabled = nullptr);
 
@@ -59,11 +59,11 @@ public:
     void setEnabled(bool enabled) override;
     const char* className() const override { return "MenuItemSprite"; }
 
-protected:
+  protected:
     MenuItemSprite() = default;
     void updateLook();
 
-private:
+  private:
     void replaceImage(Sprite*& slot, Sprite* s);
     Sprite* normal_ = nullptr;  // children; the item holds them
     Sprite* selectedImage_ = nullptr;
@@ -72,7 +72,7 @@ private:
 
 // An item from picture files (through the search paths) or sprites.
 class MenuItemImage : public MenuItemSprite {
-public:
+  public:
     // Null and a log line when the normal picture can't be loaded; a missing selected picture
     // leaves the normal look on when pressed (with a log line).
     static RefPtr<MenuItemImage> create(const std::string& normalFile,
@@ -81,7 +81,7 @@ public:
                                                    Callback callback);
     const char* className() const override { return "MenuItemImage"; }
 
-protected:
+  protected:
     MenuItemImage() = default;
 };
 

@@ -15,7 +15,7 @@ struct JniMethodInfo {
 // The bridge to the Java VM that loaded the library: the VM pointer kept at load time, the
 // calling thread's environment, and method look-ups by class name ("com/x/Y").
 class JniHelper {
-public:
+  public:
     static void setJavaVM(JavaVM* vm);
     static JavaVM* getJavaVM();
     // The calling thread's environment, attaching the thread when needed; null (with a log line)

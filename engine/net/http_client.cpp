@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <atomic>
-
 #include "engine/base/log.h"
 
 namespace eng {
@@ -27,11 +25,6 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->abort->load() ? 1 : 0;
-}
-
-std::atomic<bool>& abortFlag() {
-    static std::atomic<bool> flag{false};
-    return flag;
 }
 
 }  // namespace
@@ -99,7 +92,7 @@ void HttpClient::shutdown() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         pending_.clear();
-        abortFlag() = true;
+        abort_ = true;
         worker.swap(worker_);
     }
     wake_.notify_all();
@@ -110,7 +103,7 @@ void HttpClient::restart() {
     shutdown();
     std::lock_guard lock(mutex_);
     stopping_ = false;
-    abortFlag() = false;
+    abort_ = false;
     done_.clear();
 }
 
@@ -135,8 +128,7 @@ void HttpClient::workerLoop() {
     }
 }
 
-HttpResponse HttpClient::perform(const HttpRequest& request, int connectTimeout,
-                                 int readTimeout) {
+HttpResponse HttpClient::perform(const HttpRequest& request, int connectTimeout, int readTimeout) {
     HttpResponse response;
     response.tag = request.tag;
     CURL* curl = curl_easy_init();
@@ -146,7 +138,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request, int connectTimeout,
     }
     char error[CURL_ERROR_SIZE] = {0};
     Transfer transfer;
-    transfer.abort = &abortFlag();
+    transfer.abort = &abort_;
     curl_slist* headers = nullptr;
     for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -12,9 +13,9 @@ namespace eng {
 
 struct HttpResponse {
     std::string tag;
-    long statusCode = 0;     // 0 when no reply arrived
-    bool succeeded = false;  // transport went through and the status is 2xx
-    std::string errorBuffer; // curl's error text, or "HTTP <code>" for a non-2xx reply
+    long statusCode = 0;      // 0 when no reply arrived
+    bool succeeded = false;   // transport went through and the status is 2xx
+    std::string errorBuffer;  // curl's error text, or "HTTP <code>" for a non-2xx reply
     std::string body;
 };
 
@@ -31,7 +32,7 @@ struct HttpRequest {
 // Performs requests one at a time on a worker thread and hands the responses back on the
 // engine's thread: completions run only inside dispatchResponses().
 class HttpClient {
-public:
+  public:
     static HttpClient& shared();
 
     // Queues a request (starts the worker if needed). Ignored after shutdown().
@@ -53,7 +54,7 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
     ~HttpClient();
 
-private:
+  private:
     HttpClient();
     struct Done {
         std::function<void(const HttpResponse&)> onComplete;
@@ -68,6 +69,7 @@ private:
     std::deque<Done> done_;
     std::thread worker_;
     bool stopping_ = false;
+    std::atomic<bool> abort_{false};  // read by the transfer in progress
     int connectTimeout_ = 30;
     int readTimeout_ = 60;
 };

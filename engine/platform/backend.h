@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SDL_rect.h>
+
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@ namespace eng {
 
 class View;
 class SceneRenderer;
+class Node;
 
 // Where frames go: an offscreen picture with a virtual clock (headless) or an SDL window
 // (real time). Chosen at run time; both draw with the same SceneRenderer, so a headless
@@ -66,6 +69,8 @@ protected:
     // Sets the director's view and design resolution for a frame of `size` pixels.
     void setUpView(Size framePixels);
     View* view() const { return view_.get(); }
+    // The view's viewport (where the design area lands in the frame), in pixels.
+    SDL_Rect viewportPixels() const;
     SceneRenderer& renderer() { return *renderer_; }
 
 private:

@@ -55,10 +55,10 @@ LanguageType languageForLocale(const std::string& locale) {
         LanguageType type;
     };
     static const Entry table[] = {
-        {"en", LanguageType::English}, {"zh", LanguageType::Chinese},
-        {"fr", LanguageType::French},  {"de", LanguageType::German},
-        {"it", LanguageType::Italian}, {"ru", LanguageType::Russian},
-        {"es", LanguageType::Spanish}, {"ko", LanguageType::Korean},
+        {"en", LanguageType::English},  {"zh", LanguageType::Chinese},
+        {"fr", LanguageType::French},   {"de", LanguageType::German},
+        {"it", LanguageType::Italian},  {"ru", LanguageType::Russian},
+        {"es", LanguageType::Spanish},  {"ko", LanguageType::Korean},
         {"ja", LanguageType::Japanese},
     };
     for (const Entry& e : table) {

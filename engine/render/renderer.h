@@ -31,7 +31,7 @@ struct DrawItem {
 // SceneRenderer turns it into batched geometry. Nodes draw with their world transform
 // (node content space -> design points).
 class Renderer {
-public:
+  public:
     // A quad of `texture` showing `texRectPixels`, laid over `localRect` (node content space,
     // points). `rotated`: the rectangle is stored in the texture turned 90 degrees clockwise
     // (the sheet convention), so it occupies texRect.h x texRect.w pixels there.
@@ -48,9 +48,10 @@ public:
     void popBatchTexture();
     std::vector<DrawItem>& items() { return items_; }
 
-private:
+  private:
     std::vector<DrawItem> items_;
     unsigned long currentNode_ = 0;
+    unsigned long currentVersion_ = 0;
     bool nodeStarted_ = false;
     struct Batch {
         Texture2D* texture;

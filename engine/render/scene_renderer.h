@@ -23,7 +23,7 @@ class Node;
 // few rectangles, and everything touching them is redrawn clipped to them. The result is
 // pixel-identical to a full redraw.
 class SceneRenderer {
-public:
+  public:
     struct Stats {
         int drawCalls = 0;
         int spritesDrawn = 0;
@@ -45,7 +45,7 @@ public:
     // Design size used for the mapping; zero (the default) means the director's.
     void setDesignSize(Size s) { designSize_ = s; }
 
-private:
+  private:
     struct Drawn {
         Texture2D* texture = nullptr;
         unsigned long contentVersion = 0;

@@ -11,7 +11,7 @@ namespace eng {
 // A rectangle of a texture that a sprite shows, as a sheet describes it. Rect, offset and
 // original size are in pixels; the *InPoints accessors divide by the content scale factor.
 class SpriteFrame : public Ref {
-public:
+  public:
     static RefPtr<SpriteFrame> create(Texture2D* texture, Rect rectInPixels, bool rotated,
                                       Vec2 offsetInPixels, Size originalSizeInPixels);
     Texture2D* texture() const { return texture_.get(); }
@@ -27,7 +27,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
 
-private:
+  private:
     SpriteFrame() = default;
     RefPtr<Texture2D> texture_;
     Rect rect_;

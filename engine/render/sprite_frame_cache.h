@@ -13,7 +13,7 @@ namespace eng {
 // `frames` dictionary of name -> {frame, offset, rotated, sourceColorRect, sourceSize} and a
 // `metadata` dictionary naming the texture relative to the sheet's folder).
 class SpriteFrameCache {
-public:
+  public:
     static SpriteFrameCache& shared();
 
     // Loads every frame of the sheet and its texture. False (and a log line) when the sheet or
@@ -28,7 +28,7 @@ public:
     std::vector<std::string> frameNames() const;
     void removeAll();
 
-private:
+  private:
     SpriteFrameCache() = default;
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::vector<std::string> loadedSheets_;

@@ -12,7 +12,7 @@ namespace eng {
 // A picture in memory (RGBA pixels). Its size in points is its pixel size divided by the
 // director's content scale factor.
 class Texture2D : public Ref {
-public:
+  public:
     // Takes ownership of `surface` (converted to RGBA32). Null surface gives null.
     static RefPtr<Texture2D> createWithSurface(SDL_Surface* surface, const std::string& key);
     int pixelsWide() const;
@@ -24,7 +24,7 @@ public:
     void* backendHandle = nullptr;
     void* backendOwner = nullptr;
 
-private:
+  private:
     Texture2D() = default;
     ~Texture2D() override;
     SDL_Surface* surface_ = nullptr;

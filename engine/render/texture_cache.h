@@ -11,7 +11,7 @@ namespace eng {
 // Pictures loaded from files, one texture per full path. Names go through the search paths
 // (an absolute path is used as is).
 class TextureCache {
-public:
+  public:
     static TextureCache& shared();
 
     // Loads (or finds) the picture; null and a log line when it is missing or not a picture.
@@ -23,7 +23,7 @@ public:
     void removeAll();
     size_t count() const { return textures_.size(); }
 
-private:
+  private:
     TextureCache() = default;
     std::map<std::string, RefPtr<Texture2D>> textures_;  // by full path
 };

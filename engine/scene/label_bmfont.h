@@ -28,7 +28,7 @@ struct BMFontConfig : public Ref {
 // Text drawn from a bitmap font: one quad per glyph, no child nodes. Anchor at the centre;
 // lines split at '\n'. A malformed font gives a log line and a label that shows nothing.
 class LabelBMFont : public Node {
-public:
+  public:
     static RefPtr<LabelBMFont> create(const std::string& text, const std::string& fntFile);
 
     void setString(const std::string& text);
@@ -39,16 +39,16 @@ public:
     const char* className() const override { return "LabelBMFont"; }
     void dumpFields(Json::Value& out) const override;
 
-protected:
+  protected:
     LabelBMFont() = default;
     bool initWithString(const std::string& text, const std::string& fntFile);
 
-private:
+  private:
     void layout();
 
     struct Placed {
-        Rect texRect;   // pixels
-        Rect localRect; // points
+        Rect texRect;    // pixels
+        Rect localRect;  // points
     };
     std::string text_, fntFile_;
     RefPtr<BMFontConfig> config_;

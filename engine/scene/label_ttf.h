@@ -13,7 +13,7 @@ enum class TextAlignment { Left, Center, Right };
 // dense screens; its content size is the text's size in points. Colour through setColor. A
 // missing font gives a log line and a label that shows nothing.
 class LabelTTF : public Sprite {
-public:
+  public:
     static RefPtr<LabelTTF> create(const std::string& text, const std::string& fontFile,
                                    float fontSize);
     // Text wrapped to `dimensions.width` (0: no wrapping) and aligned within it; a non-zero
@@ -33,12 +33,12 @@ public:
     // Closes the cached fonts (tests, exit).
     static void purgeFontCache();
 
-protected:
+  protected:
     LabelTTF() = default;
     bool initWithString(const std::string& text, const std::string& fontFile, float fontSize,
                         Size dimensions, TextAlignment alignment);
 
-private:
+  private:
     void updateTexture();
 
     std::string text_, fontFile_;

@@ -10,7 +10,7 @@ namespace eng {
 // A node that shows one sprite frame (a texture rectangle); its content size is the frame's
 // original size in points and its anchor defaults to the centre.
 class Sprite : public Node {
-public:
+  public:
     // From a picture file (resolved through the search paths); null and a log line on failure.
     static RefPtr<Sprite> create(const std::string& file);
     // From a frame of the sprite-frame cache; null and a log line when the cache lacks it.
@@ -37,11 +37,13 @@ public:
     bool initWithFile(const std::string& file);
     bool initWithTexture(Texture2D* texture);
 
-protected:
+  protected:
     Sprite();
     ~Sprite() override;
+    // Shows nothing (labels without text or font); the content size is kept.
+    void clearDisplayFrame();
 
-private:
+  private:
     RefPtr<SpriteFrame> frame_;
     std::string frameName_;
     std::string textureFile_;  // the file a picture sprite came from

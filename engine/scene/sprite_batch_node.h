@@ -11,7 +11,7 @@ namespace eng {
 // draw the whole subtree in one batch. It sits at (0, 0) with no content of its own; a child
 // with another texture still draws, with a log line.
 class SpriteBatchNode : public Node {
-public:
+  public:
     // From a picture file (through the texture cache); null and a log line on failure.
     static RefPtr<SpriteBatchNode> create(const std::string& file, int capacity = 29);
     static RefPtr<SpriteBatchNode> createWithTexture(Texture2D* texture, int capacity = 29);
@@ -24,11 +24,11 @@ public:
     const char* className() const override { return "SpriteBatchNode"; }
     void dumpFields(Json::Value& out) const override;
 
-protected:
+  protected:
     SpriteBatchNode() = default;
     bool initWithTexture(Texture2D* texture, int capacity);
 
-private:
+  private:
     RefPtr<Texture2D> texture_;
     int capacity_ = 0;
 };

@@ -5,6 +5,7 @@ offsets, optionally wrapping tails around its end so that a loop is seamless.
 """
 
 import math
+import operator
 import random
 
 RATE = 44100
@@ -50,7 +51,9 @@ def partials(f, seconds, parts, attack=0.004, release=0.01):
             continue
         k = math.exp(-decay / RATE)
         e = amp
-        for i in range(n):
+        # A partial is inaudible once it has decayed 80 dB below its start.
+        audible = n if decay <= 0 else min(n, int(math.log(1e4) / decay * RATE))
+        for i in range(audible):
             out[i] += e * math.sin(w * i)
             e *= k
     gain = _attack_release(n, samples(attack), samples(release))
@@ -186,13 +189,20 @@ class Track:
 
     def add_at(self, start, voice, gain=1.0):
         data, n = self.data, self.n
-        for i, s in enumerate(voice):
-            j = start + i
-            if j >= n:
-                if not self.wrap:
-                    break
-                j %= n
-            data[j] += s * gain
+        if start >= n:
+            if not self.wrap:
+                return
+            start %= n
+        if gain != 1.0:
+            voice = [s * gain for s in voice]
+        while voice:
+            end = min(n, start + len(voice))
+            count = end - start
+            data[start:end] = map(operator.add, data[start:end], voice[:count])
+            if not self.wrap:
+                break
+            voice = voice[count:]
+            start = 0
 
 
 def fade_edges(signal, fade_in=0.002, fade_out=0.012):

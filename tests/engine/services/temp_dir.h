@@ -7,7 +7,7 @@
 
 // A fresh directory under /tmp, removed with everything in it at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zimble-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -32,7 +32,7 @@ public:
         return p.string();
     }
 
-private:
+  private:
     std::string path_;
 };
 

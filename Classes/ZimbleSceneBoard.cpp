@@ -1,0 +1,101 @@
+// Setting the board from a text description (scripts and fixture boards).
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Classes/ZimbleHead.h"
+#include "Classes/ZimbleScene.h"
+#include "engine/scene/sprite_batch_node.h"
+
+namespace {
+
+struct CellSpec {
+    int type = 0;
+    int specialType = -1;
+};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    if (!text.empty() && text.back() == separator) parts.push_back("");
+    return parts;
+}
+
+bool parseCell(const std::string& cell, CellSpec& out) {
+    if (cell == "g") {
+        out = {103, 103};
+        return true;
+    }
+    std::string digit = cell;
+    int special = -1;
+    if (cell.size() == 2 && (cell[0] == 'b' || cell[0] == 'c')) {
+        special = cell[0] == 'b' ? 101 : 102;
+        digit = cell.substr(1);
+    }
+    if (digit.size() != 1 || digit[0] < '1' || digit[0] > '7') return false;
+    out = {digit[0] - '0', special};
+    return true;
+}
+
+// Reads a text board into cells[column][row]; false with `error` set when it is malformed.
+bool parseBoard(const std::string& rows, CellSpec (&cells)[8][8], std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::vector<std::string> lines = split(rows, '/');
+    if (lines.size() != 8) return fail("a board needs 8 rows separated by '/'");
+    for (int line = 0; line < 8; ++line) {
+        int r = 7 - line;
+        std::vector<std::string> parts = split(lines[line], ',');
+        if (parts.size() != 8) {
+            return fail("row " + std::to_string(r) + " needs 8 cells separated by ','");
+        }
+        for (int c = 0; c < 8; ++c) {
+            if (!parseCell(parts[c], cells[c][r])) {
+                return fail("bad cell '" + parts[c] + "' at column " + std::to_string(c) +
+                            ", row " + std::to_string(r));
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ZimbleScene::checkBoard(const std::string& rows, std::string* error) {
+    CellSpec cells[8][8];
+    return parseBoard(rows, cells, error);
+}
+
+bool ZimbleScene::setBoard(const std::string& rows, std::string* error) {
+    CellSpec cells[8][8];
+    if (!parseBoard(rows, cells, error)) return false;
+    focusedHead = nullptr;
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            if (heads[c][r]) heads[c][r]->removeFromParentAndCleanup(true);
+            heads[c][r] = nullptr;
+        }
+    }
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            const CellSpec& spec = cells[c][r];
+            ZimbleHead* piece = makeBoardPiece(spec.type, c, r);
+            if (!piece) continue;
+            piece->removeBadges();
+            piece->specialType = spec.specialType;
+            piece->addSpecialLook();
+            heads[c][r] = piece;
+            if (pieceBatch) {
+                pieceBatch->addChild(piece, 0);
+            } else {
+                addChild(piece, -102);
+            }
+            piece->release();  // the batch holds it now
+        }
+    }
+    return true;
+}

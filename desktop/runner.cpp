@@ -1,0 +1,124 @@
+#include "desktop/runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "desktop/script.h"
+#include "desktop/script_runner.h"
+#include "engine/base/log.h"
+#include "engine/files/file_utils.h"
+#include "engine/platform/application.h"
+#include "engine/platform/backend.h"
+#include "engine/platform/director.h"
+#include "engine/platform/language.h"
+
+#ifndef ZIMBLE_RESOURCE_DIR
+#define ZIMBLE_RESOURCE_DIR "res"
+#endif
+
+namespace {
+
+// Applies the options that belong to the services. False (message printed) on a bad value.
+bool applyServiceOptions(const RunnerOptions& o) {
+    if (!o.logFile.empty() && !eng::setLogFile(o.logFile)) {
+        std::fprintf(stderr, "zimble: cannot open log file '%s'\n", o.logFile.c_str());
+        return false;
+    }
+    if (!o.writable.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.writable, ec);
+        if (!std::filesystem::is_directory(o.writable)) {
+            std::fprintf(stderr, "zimble: cannot use '%s' as the writable directory\n",
+                         o.writable.c_str());
+            return false;
+        }
+        eng::FileUtils::shared().setWritablePath(o.writable);
+    }
+    std::string resources = o.resources.empty() ? ZIMBLE_RESOURCE_DIR : o.resources;
+    if (!std::filesystem::is_directory(resources))
+        eng::log("Runner: resource folder '%s' does not exist", resources.c_str());
+    eng::FileUtils::shared().setResourceRoot(resources);
+    if (!o.language.empty()) eng::setLanguageOverride(o.language);
+    if (o.hasSeed) {
+        // The game seeds its own generators from runnerOptions(); these are for anything else.
+        srand48(long(o.seed));
+        std::srand(unsigned(o.seed));
+    }
+    return true;
+}
+
+}  // namespace
+
+int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplication) {
+    RunnerOptions options = input;
+    if (options.resources.empty()) options.resources = ZIMBLE_RESOURCE_DIR;
+    setRunnerOptions(options);
+    if (!applyServiceOptions(options)) return 2;
+
+    // The whole script is checked before anything runs.
+    ParsedScript script;
+    if (!options.script.empty()) {
+        script = loadScript(options.script);
+        if (!script.ok()) {
+            for (const ScriptError& e : script.errors)
+                eng::log("Script error in %s %s", options.script.c_str(),
+                         formatScriptError(e).c_str());
+            return 1;
+        }
+    }
+
+    eng::BackendOptions bo;
+    bo.headless = options.headless;
+    bo.frameWidth = options.frameW;
+    bo.frameHeight = options.frameH;
+    std::unique_ptr<eng::Backend> backend = eng::Backend::create(bo);
+    if (!backend->open()) return 1;
+
+    std::unique_ptr<eng::Application> app = makeApplication();
+    if (!app || !backend->launch()) {
+        eng::log("Runner: the application did not launch");
+        eng::Director::shared().end();
+        return 1;
+    }
+
+    int status = 0;
+    std::unique_ptr<ScriptRunner> runner;
+    if (!options.script.empty())
+        runner = std::make_unique<ScriptRunner>(script.commands, *backend, options.script);
+
+    if (backend->isHeadless()) {
+        if (runner) {
+            ScriptRunner::Status s = runner->runToEnd();
+            status = s == ScriptRunner::Status::Failed ? 1 : 0;
+        } else {
+            backend->stepFrame();  // nothing to drive: one frame, then done
+        }
+    } else {
+        // The window runs until closed; a script drives it first and stops it with `quit`.
+        while (backend->waitForNextFrame()) {
+            if (runner) {
+                ScriptRunner::Status s = runner->beforeFrame();
+                if (s == ScriptRunner::Status::Quit) break;
+                if (s == ScriptRunner::Status::Failed) {
+                    status = 1;
+                    break;
+                }
+                if (s == ScriptRunner::Status::Finished) runner.reset();
+            }
+            backend->stepFrame();
+            // The game ended the director (it closed itself).
+            if (eng::Director::shared().sceneStackDepth() == 0) break;
+        }
+    }
+
+    runner.reset();
+    backend->close();
+    eng::Director::shared().end();
+    eng::Director::shared().mainLoop(0);  // lets the ending take effect (the scenes leave)
+    app.reset();
+    eng::setLogFile("");
+    return status;
+}

@@ -1,0 +1,164 @@
+#include "engine/actions/action_manager.h"
+
+#include <algorithm>
+
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/scene/node.h"
+
+namespace eng {
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+ActionManager::Entry* ActionManager::find(Node* target) const {
+    if (!target) return nullptr;
+    for (const auto& e : entries_)
+        if (e->target == target) return e.get();
+    return nullptr;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) {
+        log("ActionManager: addAction needs an action and a target");
+        return;
+    }
+    Entry* e = find(target);
+    if (!e) {
+        entries_.push_back(std::make_unique<Entry>());
+        e = entries_.back().get();
+        e->target = target;
+        e->paused = paused;
+    }
+    e->actions.emplace_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    for (auto& e : entries_) {
+        for (auto& slot : e->actions) {
+            if (slot.get() != action) continue;
+            RefPtr<Action> keep = std::move(slot);
+            slot = nullptr;
+            keep->stop();
+            if (!updating_) purge();
+            return;
+        }
+    }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Entry* e = find(target);
+    if (!e) return;
+    for (auto& slot : e->actions) {
+        if (slot && slot->tag() == tag) {
+            removeAction(slot.get());
+            return;
+        }
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Entry* e = find(target);
+    if (!e) return;
+    // Stopping may run code that looks the target up again, so take the actions out first.
+    std::vector<RefPtr<Action>> actions;
+    for (auto& slot : e->actions) {
+        if (slot) actions.push_back(std::move(slot));
+        slot = nullptr;
+    }
+    e->target = nullptr;
+    for (auto& a : actions) a->stop();
+    if (!updating_) purge();
+}
+
+void ActionManager::forgetTarget(Node* target) {
+    Entry* e = find(target);
+    if (!e) return;
+    std::vector<RefPtr<Action>> actions;
+    for (auto& slot : e->actions) {
+        if (slot) actions.push_back(std::move(slot));
+        slot = nullptr;
+    }
+    e->target = nullptr;
+    for (auto& a : actions) a->Action::stop();
+    if (!updating_) purge();
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<RefPtr<Action>> actions;
+    for (auto& e : entries_) {
+        for (auto& slot : e->actions) {
+            if (slot) actions.push_back(std::move(slot));
+            slot = nullptr;
+        }
+        e->target = nullptr;
+    }
+    for (auto& a : actions) a->stop();
+    if (!updating_) purge();
+}
+
+Action* ActionManager::getActionByTag(int tag, Node* target) const {
+    if (Entry* e = find(target))
+        for (const auto& slot : e->actions)
+            if (slot && slot->tag() == tag) return slot.get();
+    return nullptr;
+}
+
+int ActionManager::numberOfRunningActionsInTarget(Node* target) const {
+    Entry* e = find(target);
+    if (!e) return 0;
+    return static_cast<int>(std::count_if(e->actions.begin(), e->actions.end(),
+                                          [](const RefPtr<Action>& a) { return bool(a); }));
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Entry* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Entry* e = find(target)) e->paused = false;
+}
+
+bool ActionManager::isTargetPaused(Node* target) const {
+    Entry* e = find(target);
+    return e && e->paused;
+}
+
+void ActionManager::update(float dt) {
+    if (updating_) return;
+    updating_ = true;
+    // Entries and actions added during the step sit past these counts and wait a frame.
+    const size_t entryCount = entries_.size();
+    for (size_t i = 0; i < entryCount; ++i) {
+        Entry* e = entries_[i].get();
+        if (!e->target || e->paused) continue;
+        RefPtr<Node> target(e->target);
+        const size_t actionCount = e->actions.size();
+        for (size_t k = 0; k < actionCount && e->target && !e->paused; ++k) {
+            RefPtr<Action> action = e->actions[k];
+            if (!action) continue;
+            action->step(dt);
+            // The step may have removed this action (slot emptied) or the target's entry.
+            if (action->isDone() && e->actions[k].get() == action.get()) {
+                e->actions[k] = nullptr;
+                action->stop();
+            }
+        }
+    }
+    updating_ = false;
+    purge();
+}
+
+void ActionManager::purge() {
+    for (auto& e : entries_) {
+        auto& a = e->actions;
+        a.erase(std::remove(a.begin(), a.end(), RefPtr<Action>()), a.end());
+        if (a.empty()) e->target = nullptr;
+    }
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const std::unique_ptr<Entry>& e) { return !e->target; }),
+                   entries_.end());
+}
+
+}  // namespace eng

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/base/ref.h"
+
+namespace eng {
+
+class Action;
+class Node;
+
+// Steps the running actions of every node once per frame. Targets and actions are held for
+// the length of their step, so a call-back may remove nodes (its own target too), stop or
+// start actions, or replace the scene. Actions added during a frame's step first run in the
+// next frame. Targets are not retained between frames: a node removes its actions when freed.
+class ActionManager {
+public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    // Starts `action` on `target` (startWithTarget now). `paused` applies if the target has no
+    // running actions yet; otherwise the target keeps its paused state.
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    // For a node being destroyed: drops its actions without running their stop code (which
+    // could touch the half-destroyed node); only their target is cleared.
+    void forgetTarget(Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, Node* target) const;
+    int numberOfRunningActionsInTarget(Node* target) const;
+
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(Node* target) const;
+
+    // One frame: steps every action of every unpaused target by `dt`.
+    void update(float dt);
+
+private:
+    struct Entry {
+        Node* target = nullptr;  // null once removed (purged after the step)
+        std::vector<RefPtr<Action>> actions;  // null slots are purged after the step
+        bool paused = false;
+    };
+    Entry* find(Node* target) const;
+    void purge();
+
+    std::vector<std::unique_ptr<Entry>> entries_;
+    bool updating_ = false;
+};
+
+}  // namespace eng

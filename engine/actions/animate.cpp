@@ -1,0 +1,95 @@
+#include "engine/actions/animate.h"
+
+#include <cmath>
+
+#include "engine/base/log.h"
+#include "engine/scene/sprite.h"
+
+namespace eng {
+
+namespace {
+// The exact-timing tolerance every action uses.
+constexpr float kTimeEpsilon = 1e-5f;
+}  // namespace
+
+RefPtr<Animation> Animation::create(std::vector<RefPtr<SpriteFrame>> frames, float delayPerUnit) {
+    auto animation = RefPtr<Animation>::adopt(new Animation());
+    for (auto& f : frames) {
+        if (f) {
+            animation->frames_.push_back(std::move(f));
+        } else {
+            log("Animation: null frame skipped");
+        }
+    }
+    animation->delay_ = delayPerUnit > 0 ? delayPerUnit : 0;
+    return animation;
+}
+
+Animate::Animate(Animation* animation, bool restore)
+    : FiniteTimeAction(animation ? animation->duration() : 0),
+      animation_(animation),
+      restore_(restore) {}
+
+RefPtr<Animate> Animate::create(Animation* animation, bool restoreOriginalFrame) {
+    if (!animation) log("Animate: null animation");
+    return RefPtr<Animate>::adopt(new Animate(animation, restoreOriginalFrame));
+}
+
+RefPtr<Action> Animate::clone() const {
+    return RefPtr<Action>(Animate::create(animation_.get(), restore_));
+}
+
+void Animate::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    elapsed_ = 0;
+    shown_ = -1;
+    restored_ = false;
+    auto* sprite = dynamic_cast<Sprite*>(target);
+    if (!sprite) log("Animate: target is not a sprite");
+    original_ = sprite ? sprite->displayFrame() : nullptr;
+    showFrame(0);
+    if (isDone()) step(0);
+}
+
+void Animate::showFrame(size_t index) {
+    auto* sprite = dynamic_cast<Sprite*>(target_);
+    if (!sprite || !animation_ || index >= animation_->frames().size()) return;
+    if (shown_ == static_cast<long>(index)) return;
+    shown_ = static_cast<long>(index);
+    sprite->setDisplayFrame(animation_->frames()[index].get());
+}
+
+void Animate::step(float dt) {
+    if (!target_ || !animation_ || restored_) return;
+    elapsed_ += dt;
+    const size_t count = animation_->frames().size();
+    if (count == 0) return;
+    if (isDone()) {
+        if (restore_) {
+            if (auto* sprite = dynamic_cast<Sprite*>(target_); sprite && original_)
+                sprite->setDisplayFrame(original_.get());
+            restored_ = true;
+        } else {
+            showFrame(count - 1);
+        }
+        return;
+    }
+    const float delay = animation_->delayPerUnit();
+    size_t index =
+        delay > 0 ? static_cast<size_t>(std::floor((elapsed_ + kTimeEpsilon) / delay)) : count - 1;
+    if (index >= count) index = count - 1;
+    showFrame(index);
+}
+
+bool Animate::isDone() const { return elapsed_ >= duration_ - kTimeEpsilon; }
+
+void Animate::stop() {
+    // Stopped before its end (removed, replaced): the sprite still gets its frame back.
+    if (restore_ && !restored_ && target_ && original_) {
+        if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setDisplayFrame(original_.get());
+        restored_ = true;
+    }
+    Action::stop();
+}
+
+}  // namespace eng

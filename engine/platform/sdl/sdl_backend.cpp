@@ -1,0 +1,194 @@
+#include "engine/platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/platform/director.h"
+#include "engine/platform/view.h"
+#include "engine/render/scene_renderer.h"
+#include "engine/scene/scene.h"
+
+namespace eng {
+
+namespace {
+// A frame after a long stall (a dragged window, a debugger) advances the game this much at most.
+constexpr double kMaxFrameTime = 0.1;
+}  // namespace
+
+SdlBackend::SdlBackend(const BackendOptions& options)
+    : requestedW_(options.frameWidth), requestedH_(options.frameHeight) {}
+
+SdlBackend::~SdlBackend() { close(); }
+
+bool SdlBackend::open() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("Window: cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    videoInited_ = true;
+
+    int w = requestedW_, h = requestedH_;
+    if (w <= 0 || h <= 0) {
+        // The design size times the largest scale that fits the usable screen (which is in
+        // pixels on X11, so a dense screen gets a proportionally larger window).
+        SDL_Rect usable{0, 0, 1280, 1024};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1280, 1024};
+        double fit = std::min(usable.w * 0.95 / kDesignWidth, usable.h * 0.9 / kDesignHeight);
+        double scale = fit >= 1 ? std::floor(fit * 4) / 4 : std::max(0.5, fit);
+        w = int(std::lround(kDesignWidth * scale));
+        h = int(std::lround(kDesignHeight * scale));
+    }
+    window_ = SDL_CreateWindow("Zimble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        log("Window: cannot open a %dx%d window: %s", w, h, SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, int(kDesignWidth / 2), int(kDesignHeight / 2));
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
+        log("Window: no window surface: %s", SDL_GetError());
+        return false;
+    }
+    setUpView(Size(float(surface_->w), float(surface_->h)));
+
+    // Without a sound device this logs once and the game goes on silent.
+    AudioEngine::shared().openDevice();
+
+    Director& director = Director::shared();
+    director.setAnimationInterval(1.0 / 60);
+    director.setDrawHandler([this](Scene* scene) { draw(scene, false); });
+    nextTick_ = lastFrame_ = now();
+    return true;
+}
+
+void SdlBackend::close() {
+    if (Director::shared().openGLView() == view()) Director::shared().setDrawHandler(nullptr);
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    surface_ = nullptr;
+    if (videoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoInited_ = false;
+}
+
+double SdlBackend::now() const {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::draw(Node* scene, bool full) {
+    if (!surface_) return;
+    bool force = full || fullPending_;
+    std::vector<SDL_Rect> rects = renderer().render(scene, surface_, viewportPixels(), force);
+    if (force) {
+        fullPending_ = false;
+        SDL_UpdateWindowSurface(window_);
+    } else if (!rects.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    }
+}
+
+void SdlBackend::surfaceChanged() {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
+        log("Window: no window surface after a resize: %s", SDL_GetError());
+        return;
+    }
+    setUpView(Size(float(surface_->w), float(surface_->h)));
+    renderer().invalidate();
+    // Draw at once: while the app is in the background the frame loop draws nothing.
+    draw(Director::shared().runningScene(), true);
+}
+
+Vec2 SdlBackend::mouseToDesign(int x, int y) const {
+    // Window coordinates differ from surface pixels on HiDPI systems that scale windows.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = surface_ && ww > 0 ? float(surface_->w) / float(ww) : 1.0f;
+    float sy = surface_ && wh > 0 ? float(surface_->h) / float(wh) : 1.0f;
+    return view()->frameToDesign(Vec2(float(x) * sx, float(y) * sy));
+}
+
+void SdlBackend::handleWindowEvent(uint8_t kind) {
+    switch (kind) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            surfaceChanged();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The surface still holds the picture; show it again.
+            if (surface_) SDL_UpdateWindowSurface(window_);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!inBackground()) enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (inBackground()) enterForeground();
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID == SDL_GetWindowID(window_)) handleWindowEvent(e.window.event);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !inBackground())
+                touchDown(mouseToDesign(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (isTouchDown() && (e.motion.state & SDL_BUTTON_LMASK))
+                touchMove(mouseToDesign(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && isTouchDown())
+                touchUp(mouseToDesign(e.button.x, e.button.y));
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat &&
+                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                 e.key.keysym.sym == SDLK_AC_BACK))
+                backKey();
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlBackend::waitForNextFrame() {
+    if (!window_) return false;
+    const double interval = std::max(1e-3, Director::shared().animationInterval());
+    SDL_Event e;
+    for (;;) {
+        while (SDL_PollEvent(&e)) handleEvent(e);
+        if (quit_) return false;
+        double t = now();
+        if (t >= nextTick_) {
+            nextTick_ += interval;
+            // Far behind (a stall): start counting again from now rather than racing.
+            if (nextTick_ < t) nextTick_ = t + interval;
+            return true;
+        }
+        int ms = int(std::ceil((nextTick_ - t) * 1000));
+        if (SDL_WaitEventTimeout(&e, std::max(1, ms))) handleEvent(e);
+    }
+}
+
+void SdlBackend::stepFrame() {
+    double t = now();
+    double dt = std::clamp(t - lastFrame_, 0.0, kMaxFrameTime);
+    lastFrame_ = t;
+    Director::shared().mainLoop(float(dt));
+}
+
+}  // namespace eng

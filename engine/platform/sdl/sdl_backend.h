@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/platform/backend.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace eng {
+
+// A resizable window showing the design area letterboxed (show-all) on its software surface.
+// Only the rectangles that changed are drawn and presented; a still frame costs a walk of the
+// scene and nothing more, and between ticks the loop sleeps in SDL_WaitEventTimeout, so an
+// idle game uses almost no CPU. The mouse is touch 0, Escape or Backspace the back key;
+// minimising or losing focus sends the app to the background.
+class SdlBackend : public Backend {
+public:
+    explicit SdlBackend(const BackendOptions& options);
+    ~SdlBackend() override;
+
+    bool isHeadless() const override { return false; }
+    bool open() override;
+    bool waitForNextFrame() override;
+    void stepFrame() override;
+    SDL_Surface* frameSurface() const override { return surface_; }
+    void close() override;
+
+private:
+    void handleEvent(const SDL_Event& event);
+    void handleWindowEvent(uint8_t kind);
+    void surfaceChanged();
+    void draw(Node* scene, bool full);
+    Vec2 mouseToDesign(int x, int y) const;
+    double now() const;
+
+    int requestedW_, requestedH_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool fullPending_ = true;
+    bool quit_ = false;
+    bool videoInited_ = false;
+    double nextTick_ = 0;
+    double lastFrame_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,20 @@
+# Rendering: textures, sheets, sprites, labels, menus, frame animation and the software
+# scene renderer.
+add_library(zimble_engine_render STATIC
+    render/image.cpp
+    render/texture.cpp
+    render/texture_cache.cpp
+    render/sprite_frame.cpp
+    render/sprite_frame_cache.cpp
+    render/renderer.cpp
+    render/scene_renderer.cpp
+    scene/sprite.cpp
+    scene/sprite_batch_node.cpp
+    scene/label_ttf.cpp
+    scene/label_bmfont.cpp
+    input/menu_item.cpp
+    input/menu.cpp
+    actions/animate.cpp
+)
+target_include_directories(zimble_engine_render PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zimble_engine_render PUBLIC zimble_engine_core PkgConfig::SDL2 PkgConfig::TINYXML2)

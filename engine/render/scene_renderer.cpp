@@ -1,0 +1,390 @@
+#include "engine/render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/log.h"
+#include "engine/platform/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/sprite_batch_node.h"
+
+namespace eng {
+
+namespace {
+
+// Textures nobody drew for this many frames give back their renderer copy.
+constexpr unsigned long kTextureKeepFrames = 120;
+// More changed rectangles than this are merged into their common bounds.
+constexpr size_t kMaxRawRects = 64;
+// The merged rectangles kept at most.
+constexpr size_t kMaxRects = 6;
+// Above this share of the viewport a full redraw is cheaper.
+constexpr double kFullRedrawShare = 0.6;
+
+uint64_t fnv(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    if (emptyRect(a)) return b;
+    if (emptyRect(b)) return a;
+    SDL_Rect r;
+    SDL_UnionRect(&a, &b, &r);
+    return r;
+}
+
+long area(const SDL_Rect& r) { return emptyRect(r) ? 0 : static_cast<long>(r.w) * r.h; }
+
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Merges overlapping rectangles, then the cheapest pairs until few are left.
+std::vector<SDL_Rect> mergeRects(std::vector<SDL_Rect> rects) {
+    if (rects.size() > kMaxRawRects) {
+        SDL_Rect all{};
+        for (const auto& r : rects) all = unite(all, r);
+        return {all};
+    }
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                if (overlaps(rects[i], rects[j])) {
+                    rects[i] = unite(rects[i], rects[j]);
+                    rects.erase(rects.begin() + static_cast<long>(j));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+    }
+    while (rects.size() > kMaxRects) {
+        size_t bi = 0, bj = 1;
+        long best = -1;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                long growth = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                if (best < 0 || growth < best) {
+                    best = growth;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        }
+        rects[bi] = unite(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + static_cast<long>(bj));
+        // A union may now overlap a third rectangle; fold those in too.
+        for (size_t k = 0; k < rects.size(); ++k) {
+            if (k != bi && overlaps(rects[bi], rects[k])) {
+                rects[bi] = unite(rects[bi], rects[k]);
+                rects.erase(rects.begin() + static_cast<long>(k));
+                if (k < bi) --bi;
+                k = static_cast<size_t>(-1);
+            }
+        }
+    }
+    return rects;
+}
+
+// Indices (into `values`) of one longest strictly increasing subsequence.
+std::vector<size_t> longestIncreasing(const std::vector<size_t>& values) {
+    std::vector<size_t> tails;  // index of the smallest tail of each length
+    std::vector<long> prev(values.size(), -1);
+    for (size_t i = 0; i < values.size(); ++i) {
+        auto it = std::lower_bound(tails.begin(), tails.end(), values[i],
+                                   [&](size_t idx, size_t v) { return values[idx] < v; });
+        if (it != tails.begin()) prev[i] = static_cast<long>(*(it - 1));
+        if (it == tails.end()) {
+            tails.push_back(i);
+        } else {
+            *it = i;
+        }
+    }
+    std::vector<size_t> out;
+    for (long i = tails.empty() ? -1 : static_cast<long>(tails.back()); i >= 0; i = prev[i])
+        out.push_back(static_cast<size_t>(i));
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer() = default;
+
+SceneRenderer::~SceneRenderer() { dropRenderer(); }
+
+void SceneRenderer::invalidate() {
+    valid_ = false;
+    drawn_.clear();
+}
+
+void SceneRenderer::dropRenderer() {
+    for (auto& [tex, g] : gpu_)
+        if (g.handle) SDL_DestroyTexture(g.handle);
+    gpu_.clear();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    sdl_ = nullptr;
+    target_ = nullptr;
+    invalidate();
+}
+
+bool SceneRenderer::ensureRenderer(SDL_Surface* target) {
+    if (sdl_ && target == target_) return true;
+    dropRenderer();
+    sdl_ = SDL_CreateSoftwareRenderer(target);
+    if (!sdl_) {
+        log("SceneRenderer: can't create a software renderer: %s", SDL_GetError());
+        return false;
+    }
+    target_ = target;
+    return true;
+}
+
+SDL_Texture* SceneRenderer::gpuTexture(Texture2D* texture) {
+    auto it = gpu_.find(texture);
+    if (it != gpu_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.handle;
+    }
+    GpuTexture g;
+    g.texture = texture;
+    g.lastUsed = frame_;
+    g.handle = SDL_CreateTextureFromSurface(sdl_, texture->surface());
+    if (!g.handle) {
+        log("SceneRenderer: can't upload texture %s: %s", texture->key().c_str(), SDL_GetError());
+    } else {
+        SDL_SetTextureBlendMode(g.handle, SDL_BLENDMODE_BLEND);
+    }
+    SDL_Texture* handle = g.handle;
+    gpu_.emplace(texture, std::move(g));
+    return handle;
+}
+
+void SceneRenderer::pruneTextures() {
+    for (auto it = gpu_.begin(); it != gpu_.end();) {
+        if (frame_ - it->second.lastUsed > kTextureKeepFrames) {
+            if (it->second.handle) SDL_DestroyTexture(it->second.handle);
+            it = gpu_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
+    if (!node->isVisible()) return;
+    const AffineTransform world = node->nodeToParentTransform().then(parentWorld);
+    auto* batch = dynamic_cast<SpriteBatchNode*>(node);
+    if (batch) collector_.pushBatchTexture(batch->texture(), batch);
+    const auto& kids = node->children();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->zOrder() < 0; ++i) visit(kids[i].get(), world);
+    collector_.beginNode(node);
+    node->draw(collector_, world);
+    for (; i < kids.size(); ++i) visit(kids[i].get(), world);
+    if (batch) collector_.popBatchTexture();
+}
+
+void SceneRenderer::drawItems(const SDL_Rect* clip) {
+    auto& items = collector_.items();
+    size_t i = 0;
+    while (i < items.size()) {
+        if (clip && !overlaps(itemBounds_[i], *clip)) {
+            ++i;
+            continue;
+        }
+        // One run: this item and every later one of the same texture that touches the clip,
+        // up to the first touching item of another texture.
+        Texture2D* texture = items[i].texture;
+        scratch_.clear();
+        scratchIndices_.clear();
+        size_t j = i;
+        for (; j < items.size(); ++j) {
+            if (clip && !overlaps(itemBounds_[j], *clip)) continue;
+            if (items[j].texture != texture) break;
+            const DrawItem& item = items[j];
+            const SDL_Color c{item.color.r, item.color.g, item.color.b, item.opacity};
+            const size_t quadCount = item.quads.size() / 4;
+            for (size_t q = 0; q < quadCount; ++q) {
+                const int base = static_cast<int>(scratch_.size());
+                for (int k = 0; k < 4; ++k) {
+                    const QuadVertex& v = item.quads[q * 4 + k];
+                    SDL_Vertex sv;
+                    sv.position.x = static_cast<float>(viewport_.x) + v.pos.x * scale_;
+                    sv.position.y = static_cast<float>(viewport_.y) + (designH_ - v.pos.y) * scale_;
+                    sv.color = c;
+                    sv.tex_coord.x = v.uv.x;
+                    sv.tex_coord.y = v.uv.y;
+                    scratch_.push_back(sv);
+                }
+                for (int k : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + k);
+            }
+            ++stats_.spritesDrawn;
+        }
+        SDL_Texture* handle = gpuTexture(texture);
+        if (handle && !scratch_.empty()) {
+            SDL_RenderGeometry(sdl_, handle, scratch_.data(), static_cast<int>(scratch_.size()),
+                               scratchIndices_.data(), static_cast<int>(scratchIndices_.size()));
+            ++stats_.drawCalls;
+        }
+        i = j;
+    }
+}
+
+std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
+                                            const SDL_Rect& viewport, bool forceFull) {
+    stats_ = Stats();
+    ++frame_;
+    if (!target || !ensureRenderer(target)) return {};
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    SDL_Rect vp;
+    if (!SDL_IntersectRect(&viewport, &whole, &vp)) vp = SDL_Rect{0, 0, 0, 0};
+    if (std::memcmp(&viewport, &viewport_, sizeof(SDL_Rect)) != 0) {
+        viewport_ = viewport;
+        invalidate();
+    }
+    Size design = designSize_;
+    if (design.width <= 0 || design.height <= 0) design = Director::shared().winSize();
+    if (design.width <= 0 || design.height <= 0) design = Size(320, 512);
+    const float scale = static_cast<float>(viewport.w) / design.width;
+    if (scale != scale_ || design.height != designH_) {
+        scale_ = scale;
+        designH_ = design.height;
+        invalidate();
+    }
+
+    // What the scene draws now, node by node.
+    collector_.beginFrame();
+    if (scene) visit(scene, AffineTransform());
+    auto& items = collector_.items();
+    itemBounds_.assign(items.size(), SDL_Rect{0, 0, 0, 0});
+    std::unordered_map<unsigned long, Drawn> now;
+    now.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        uint64_t h = 1469598103934665603ull;
+        for (const QuadVertex& v : item.quads) {
+            const float x = static_cast<float>(viewport.x) + v.pos.x * scale_;
+            const float y = static_cast<float>(viewport.y) + (designH_ - v.pos.y) * scale_;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            const float data[4] = {x, y, v.uv.x, v.uv.y};
+            h = fnv(h, data, sizeof data);
+        }
+        const SDL_Rect raw{static_cast<int>(std::floor(minX)) - 1,
+                           static_cast<int>(std::floor(minY)) - 1,
+                           static_cast<int>(std::ceil(maxX) - std::floor(minX)) + 2,
+                           static_cast<int>(std::ceil(maxY) - std::floor(minY)) + 2};
+        SDL_Rect b{0, 0, 0, 0};
+        if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
+        itemBounds_[i] = b;
+        gpuTexture(item.texture);  // keeps what is on screen uploaded
+
+        const unsigned char tint[4] = {item.color.r, item.color.g, item.color.b, item.opacity};
+        h = fnv(h, tint, sizeof tint);
+        h = fnv(h, &item.texture, sizeof item.texture);
+        h = fnv(h, &item.contentVersion, sizeof item.contentVersion);
+        auto [it, fresh] = now.try_emplace(item.nodeId);
+        Drawn& d = it->second;
+        if (fresh) {
+            d.order = i;
+            d.texture = item.texture;
+            d.contentVersion = item.contentVersion;
+            d.hash = h;
+            d.bounds = b;
+        } else {
+            d.hash = fnv(d.hash, &h, sizeof h);
+            d.bounds = unite(d.bounds, b);
+        }
+    }
+
+    // What changed since the last frame.
+    bool full = forceFull || !valid_;
+    std::vector<SDL_Rect> rects;
+    if (!full) {
+        std::vector<SDL_Rect> raw;
+        auto add = [&](const SDL_Rect& r) {
+            if (!emptyRect(r)) raw.push_back(r);
+        };
+        struct Kept {
+            size_t newOrder, oldOrder;
+            SDL_Rect bounds;
+        };
+        std::vector<Kept> kept;
+        for (const auto& [id, d] : now) {
+            auto old = drawn_.find(id);
+            if (old == drawn_.end()) {
+                add(d.bounds);
+            } else if (old->second.hash != d.hash ||
+                       std::memcmp(&old->second.bounds, &d.bounds, sizeof(SDL_Rect)) != 0) {
+                add(old->second.bounds);
+                add(d.bounds);
+            } else {
+                kept.push_back({d.order, old->second.order, d.bounds});
+            }
+        }
+        for (const auto& [id, d] : drawn_)
+            if (!now.count(id)) add(d.bounds);
+        // Unchanged nodes must keep their relative drawing order; those that don't are redrawn.
+        std::sort(kept.begin(), kept.end(),
+                  [](const Kept& a, const Kept& b) { return a.newOrder < b.newOrder; });
+        std::vector<size_t> oldOrders;
+        oldOrders.reserve(kept.size());
+        for (const auto& k : kept) oldOrders.push_back(k.oldOrder);
+        std::vector<size_t> stay = longestIncreasing(oldOrders);
+        if (stay.size() != kept.size()) {
+            std::vector<bool> keep(kept.size(), false);
+            for (size_t s : stay) keep[s] = true;
+            for (size_t k = 0; k < kept.size(); ++k)
+                if (!keep[k]) add(kept[k].bounds);
+        }
+        rects = mergeRects(std::move(raw));
+        long total = 0;
+        for (const auto& r : rects) total += area(r);
+        if (total > static_cast<long>(kFullRedrawShare * static_cast<double>(area(vp))))
+            full = true;
+    }
+
+    if (full) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+        if (!emptyRect(vp)) {
+            SDL_RenderSetClipRect(sdl_, &vp);
+            drawItems(&vp);
+        }
+        rects = {whole};
+        stats_.fullRedraw = true;
+        stats_.pixelsRedrawn = area(whole);
+    } else {
+        for (const SDL_Rect& r : rects) {
+            SDL_RenderSetClipRect(sdl_, &r);
+            SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+            SDL_RenderFillRect(sdl_, &r);
+            drawItems(&r);
+            stats_.pixelsRedrawn += area(r);
+        }
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_RenderFlush(sdl_);
+
+    drawn_ = std::move(now);
+    valid_ = true;
+    pruneTextures();
+    return rects;
+}
+
+}  // namespace eng

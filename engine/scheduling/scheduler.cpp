@@ -1,0 +1,208 @@
+#include "engine/scheduling/scheduler.h"
+
+#include <algorithm>
+
+#include "engine/actions/action_manager.h"
+
+namespace eng {
+
+namespace {
+constexpr double kEpsilon = 1e-5;
+}
+
+// --- System hooks ----------------------------------------------------------------------------
+void Scheduler::addSystemHook(const std::string& key, std::function<void(float)> fn) {
+    removeSystemHook(key);
+    auto hook = std::make_unique<Hook>();
+    hook->key = key;
+    hook->fn = std::move(fn);
+    hooks_.push_back(std::move(hook));
+}
+
+void Scheduler::removeSystemHook(const std::string& key) {
+    for (auto& h : hooks_)
+        if (h->key == key) h->dead = true;
+    if (!updating_) purge();
+}
+
+bool Scheduler::hasSystemHook(const std::string& key) const {
+    return std::any_of(hooks_.begin(), hooks_.end(),
+                       [&](const auto& h) { return !h->dead && h->key == key; });
+}
+
+// --- Per-frame updates -----------------------------------------------------------------------
+void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
+    auto at = std::upper_bound(updates_.begin(), updates_.end(), entry,
+                               [](const auto& a, const auto& b) {
+                                   if (a->priority != b->priority) return a->priority < b->priority;
+                                   return a->order < b->order;
+                               });
+    updates_.insert(at, std::move(entry));
+}
+
+void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused,
+                               std::function<void(float)> fn) {
+    if (!target) return;
+    unscheduleUpdate(target);
+    auto entry = std::make_unique<UpdateEntry>(
+        UpdateEntry{target, priority, ++order_, paused, std::move(fn)});
+    if (updating_)
+        pendingUpdates_.push_back(std::move(entry));
+    else
+        insertUpdate(std::move(entry));
+}
+
+void Scheduler::unscheduleUpdate(Ref* target) {
+    for (auto* list : {&updates_, &pendingUpdates_})
+        for (auto& u : *list)
+            if (u->target == target) u->dead = true;
+    if (!updating_) purge();
+}
+
+bool Scheduler::isUpdateScheduled(Ref* target) const {
+    for (const auto* list : {&updates_, &pendingUpdates_})
+        for (const auto& u : *list)
+            if (!u->dead && u->target == target) return true;
+    return false;
+}
+
+// --- Timers ----------------------------------------------------------------------------------
+void Scheduler::schedule(Ref* target, const std::string& key, std::function<void(float)> fn,
+                         float interval, float delay, bool paused) {
+    unschedule(target, key);
+    auto t = std::make_unique<Timer>();
+    t->target = target;
+    t->key = key;
+    t->fn = std::move(fn);
+    t->interval = std::max(0.0f, interval);
+    t->delay = std::max(0.0f, delay);
+    t->once = false;
+    t->paused = paused;
+    t->waitingDelay = t->delay > 0;
+    timers_.push_back(std::move(t));
+}
+
+void Scheduler::scheduleOnce(Ref* target, const std::string& key, std::function<void()> fn,
+                             float delay, bool paused) {
+    unschedule(target, key);
+    auto t = std::make_unique<Timer>();
+    t->target = target;
+    t->key = key;
+    t->fn = [fn = std::move(fn)](float) {
+        if (fn) fn();
+    };
+    t->interval = 0;
+    t->delay = std::max(0.0f, delay);
+    t->once = true;
+    t->paused = paused;
+    t->waitingDelay = true;
+    timers_.push_back(std::move(t));
+}
+
+void Scheduler::unschedule(Ref* target, const std::string& key) {
+    for (auto& t : timers_)
+        if (t->target == target && t->key == key) t->dead = true;
+    if (!updating_) purge();
+}
+
+bool Scheduler::isScheduled(Ref* target, const std::string& key) const {
+    return std::any_of(timers_.begin(), timers_.end(), [&](const auto& t) {
+        return !t->dead && t->target == target && t->key == key;
+    });
+}
+
+void Scheduler::unscheduleAllForTarget(Ref* target) {
+    for (auto& t : timers_)
+        if (t->target == target) t->dead = true;
+    unscheduleUpdate(target);
+}
+
+void Scheduler::unscheduleAll() {
+    for (auto& t : timers_) t->dead = true;
+    for (auto* list : {&updates_, &pendingUpdates_})
+        for (auto& u : *list) u->dead = true;
+    if (!updating_) purge();
+}
+
+void Scheduler::reset() {
+    for (auto& h : hooks_) h->dead = true;
+    unscheduleAll();
+}
+
+void Scheduler::pauseTarget(Ref* target) {
+    for (auto& t : timers_)
+        if (t->target == target) t->paused = true;
+    for (auto* list : {&updates_, &pendingUpdates_})
+        for (auto& u : *list)
+            if (u->target == target) u->paused = true;
+}
+
+void Scheduler::resumeTarget(Ref* target) {
+    for (auto& t : timers_)
+        if (t->target == target) t->paused = false;
+    for (auto* list : {&updates_, &pendingUpdates_})
+        for (auto& u : *list)
+            if (u->target == target) u->paused = false;
+}
+
+bool Scheduler::isTargetPaused(Ref* target) const {
+    for (const auto& t : timers_)
+        if (!t->dead && t->target == target) return t->paused;
+    for (const auto* list : {&updates_, &pendingUpdates_})
+        for (const auto& u : *list)
+            if (!u->dead && u->target == target) return u->paused;
+    return false;
+}
+
+// --- The frame -------------------------------------------------------------------------------
+void Scheduler::update(float dt) {
+    if (updating_) return;
+    updating_ = true;
+
+    for (size_t i = 0, n = hooks_.size(); i < n; ++i) {
+        Hook* h = hooks_[i].get();
+        if (!h->dead) h->fn(dt);
+    }
+
+    if (actions_) actions_->update(dt);
+
+    for (size_t i = 0, n = updates_.size(); i < n; ++i) {
+        UpdateEntry* u = updates_[i].get();
+        if (u->dead || u->paused) continue;
+        RefPtr<Ref> keep(u->target);
+        u->fn(dt);
+    }
+
+    for (size_t i = 0, n = timers_.size(); i < n; ++i) {
+        Timer* t = timers_[i].get();
+        if (t->dead || t->paused) continue;
+        t->elapsed += dt;
+        const double due = t->waitingDelay ? t->delay : t->interval;
+        if (t->elapsed < due - kEpsilon) continue;
+        const double elapsed = t->elapsed;
+        if (t->once) {
+            t->dead = true;  // before the call, so that it may schedule the same key again
+        } else {
+            t->elapsed = due > 0 ? t->elapsed - due : 0;
+            t->waitingDelay = false;
+        }
+        RefPtr<Ref> keep(t->target);
+        t->fn(static_cast<float>(elapsed));
+    }
+
+    updating_ = false;
+    purge();
+}
+
+void Scheduler::purge() {
+    auto dead = [](const auto& e) { return e->dead; };
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), dead), hooks_.end());
+    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), dead), timers_.end());
+    std::vector<std::unique_ptr<UpdateEntry>> pending;
+    pending.swap(pendingUpdates_);
+    for (auto& u : pending)
+        if (!u->dead) insertUpdate(std::move(u));
+}
+
+}  // namespace eng

@@ -1,0 +1,238 @@
+#include "engine/audio/audio_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/base/log.h"
+#include "engine/files/file_utils.h"
+#include "tests/engine/services/temp_dir.h"
+
+namespace {
+
+using eng::AudioEngine;
+
+// A mono 16-bit PCM WAV of a short tone.
+std::string makeWav(int sampleRate = 22050, double seconds = 0.2) {
+    const uint32_t samples = static_cast<uint32_t>(sampleRate * seconds);
+    const uint32_t dataBytes = samples * 2;
+    std::string out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>(v >> 8);
+    };
+    out += "RIFF";
+    u32(36 + dataBytes);
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(sampleRate);
+    u32(sampleRate * 2);
+    u16(2);
+    u16(16);
+    out += "data";
+    u32(dataBytes);
+    for (uint32_t i = 0; i < samples; ++i) {
+        u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1))));
+    }
+    return out;
+}
+
+bool anyLineContains(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines) {
+        if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+class AudioEngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng::setLogQuiet(true);
+        audio().reset();
+        eng::FileUtils::shared().reset();
+        eng::FileUtils::shared().setResourceRoot(dir.path());
+        dir.write("sound/menu.mp3", makeWav());
+        dir.write("sound/game.mp3", makeWav());
+        dir.write("sound/click.mp3", makeWav());
+        dir.write("sound/tone.wav", makeWav());
+        dir.write("sound/garbage.mp3", "this is not a sound file at all, just some text");
+        eng::takeLogLines();
+    }
+    void TearDown() override {
+        audio().reset();
+        eng::FileUtils::shared().reset();
+    }
+    static AudioEngine& audio() { return AudioEngine::shared(); }
+
+    TempDir dir;
+};
+
+TEST_F(AudioEngineTest, SilentBackendRecordsMusic) {
+    audio().useSilentBackend();
+    Json::Value s = audio().state();
+    EXPECT_FALSE(s["playing"].asBool());
+    EXPECT_EQ(s["music"].asString(), "");
+
+    audio().setBackgroundMusicVolume(0.25f);
+    audio().playBackgroundMusic("sound/menu.mp3", true);
+    s = audio().state();
+    EXPECT_EQ(s["music"].asString(), "sound/menu.mp3");
+    EXPECT_TRUE(s["loop"].asBool());
+    EXPECT_TRUE(s["playing"].asBool());
+    EXPECT_FALSE(s["paused"].asBool());
+    EXPECT_FLOAT_EQ(s["musicVolume"].asFloat(), 0.25f);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+
+    audio().pauseBackgroundMusic();
+    EXPECT_TRUE(audio().state()["paused"].asBool());
+    audio().resumeBackgroundMusic();
+    EXPECT_FALSE(audio().state()["paused"].asBool());
+    EXPECT_TRUE(audio().state()["playing"].asBool());
+
+    // A new tune replaces the old one; stopping ends it and clears a pause.
+    audio().playBackgroundMusic("sound/game.mp3", false);
+    s = audio().state();
+    EXPECT_EQ(s["music"].asString(), "sound/game.mp3");
+    EXPECT_FALSE(s["loop"].asBool());
+    audio().pauseBackgroundMusic();
+    audio().stopBackgroundMusic();
+    s = audio().state();
+    EXPECT_FALSE(s["playing"].asBool());
+    EXPECT_FALSE(s["paused"].asBool());
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    // Resuming stopped music does not start it again.
+    audio().resumeBackgroundMusic();
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioEngineTest, SilentBackendRecordsEffectsWithTheirVolume) {
+    audio().useSilentBackend();
+    audio().setEffectsVolume(0.5f);
+    unsigned first = audio().playEffect("sound/click.mp3");
+    audio().setEffectsVolume(1.0f);
+    unsigned second = audio().playEffect("sound/click.mp3");
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+
+    Json::Value played = audio().takePlayedEffects();
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0]["file"].asString(), "sound/click.mp3");
+    EXPECT_FLOAT_EQ(played[0]["volume"].asFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(played[1]["volume"].asFloat(), 1.0f);
+    EXPECT_EQ(audio().takePlayedEffects().size(), 0u);  // taking empties the record
+
+    audio().pauseAllEffects();
+    EXPECT_TRUE(audio().state()["effectsPaused"].asBool());
+    audio().resumeAllEffects();
+    EXPECT_FALSE(audio().state()["effectsPaused"].asBool());
+}
+
+TEST_F(AudioEngineTest, VolumesAreClamped) {
+    struct Case {
+        float asked;
+        float kept;
+    } cases[] = {{-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}, {7.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        audio().setBackgroundMusicVolume(c.asked);
+        audio().setEffectsVolume(c.asked);
+        EXPECT_FLOAT_EQ(audio().backgroundMusicVolume(), c.kept);
+        EXPECT_FLOAT_EQ(audio().effectsVolume(), c.kept);
+        EXPECT_FLOAT_EQ(audio().state()["musicVolume"].asFloat(), c.kept);
+        EXPECT_FLOAT_EQ(audio().state()["effectsVolume"].asFloat(), c.kept);
+    }
+}
+
+TEST_F(AudioEngineTest, MissingFilesLogAndPlayNothing) {
+    audio().useSilentBackend();
+    audio().playBackgroundMusic("sound/none.mp3", true);
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    EXPECT_EQ(audio().playEffect("sound/none2.mp3"), 0u);
+    EXPECT_EQ(audio().takePlayedEffects().size(), 0u);
+    std::vector<std::string> lines = eng::takeLogLines();
+    EXPECT_TRUE(anyLineContains(lines, "sound/none.mp3"));
+    EXPECT_TRUE(anyLineContains(lines, "sound/none2.mp3"));
+}
+
+TEST_F(AudioEngineTest, CanDecodeWithoutADevice) {
+    EXPECT_TRUE(AudioEngine::canDecode(dir / "sound/tone.wav"));
+    EXPECT_TRUE(AudioEngine::canDecode("sound/tone.wav"));  // through the search paths
+    EXPECT_FALSE(AudioEngine::canDecode(dir / "sound/garbage.mp3"));
+    EXPECT_FALSE(AudioEngine::canDecode(dir / "sound/missing.wav"));
+    std::string wav = makeWav();
+    dir.write("sound/header_only.wav", wav.substr(0, 44));
+    EXPECT_FALSE(AudioEngine::canDecode(dir / "sound/header_only.wav"));
+}
+
+// Restores SDL_AUDIODRIVER at the end of a test.
+class AudioDriverEnv {
+  public:
+    explicit AudioDriverEnv(const char* driver) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old;
+        had_ = std::getenv("SDL_AUDIODRIVER") != nullptr;
+        setenv("SDL_AUDIODRIVER", driver, 1);
+    }
+    ~AudioDriverEnv() {
+        if (had_) {
+            setenv("SDL_AUDIODRIVER", old_.c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
+    }
+
+  private:
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST_F(AudioEngineTest, FailedDeviceLogsOnceAndStaysSilent) {
+    AudioDriverEnv env("zimble-no-such-driver");
+    EXPECT_FALSE(audio().openDevice());
+    EXPECT_FALSE(audio().openDevice());
+    EXPECT_FALSE(audio().hasDevice());
+    EXPECT_EQ(eng::takeLogLines().size(), 1u);
+    audio().playBackgroundMusic("sound/menu.mp3", true);
+    audio().playEffect("sound/click.mp3");
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    EXPECT_EQ(audio().takePlayedEffects().size(), 1u);
+}
+
+TEST_F(AudioEngineTest, PlaysThroughTheMixerOnADummyDevice) {
+    AudioDriverEnv env("dummy");
+    ASSERT_TRUE(audio().openDevice());
+    EXPECT_TRUE(audio().hasDevice());
+    audio().setBackgroundMusicVolume(0.5f);
+    audio().playBackgroundMusic("sound/tone.wav", true);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    audio().pauseBackgroundMusic();
+    EXPECT_TRUE(audio().state()["paused"].asBool());
+    audio().resumeBackgroundMusic();
+    audio().preloadEffect("sound/click.mp3");
+    EXPECT_NE(audio().playEffect("sound/click.mp3"), 0u);
+    EXPECT_EQ(audio().takePlayedEffects().size(), 1u);
+    audio().pauseAllEffects();
+    audio().resumeAllEffects();
+    audio().stopAllEffects();
+    EXPECT_TRUE(AudioEngine::canDecode(dir / "sound/tone.wav"));  // with the device open
+    EXPECT_TRUE(audio().hasDevice());
+    eng::takeLogLines();
+
+    // A file that does not decode logs and plays nothing, also as music.
+    EXPECT_EQ(audio().playEffect("sound/garbage.mp3"), 0u);
+    audio().playBackgroundMusic("sound/garbage.mp3", true);
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    EXPECT_EQ(audio().takePlayedEffects().size(), 0u);
+    EXPECT_GE(eng::takeLogLines().size(), 2u);
+
+    audio().useSilentBackend();
+    EXPECT_FALSE(audio().hasDevice());
+}
+
+}  // namespace
