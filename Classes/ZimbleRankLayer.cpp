@@ -9,17 +9,6 @@
 #include "engine/scene/sprite.h"
 #include "jni/ZimbleJni.h"
 
-namespace {
-
-// Confirmation menus taken down by one of their own buttons. The button's call runs inside the
-// menu's touch handling, so the menu must outlive that call; it is let go on the next press.
-std::vector<eng::RefPtr<eng::Node>>& retiredMenus() {
-    static std::vector<eng::RefPtr<eng::Node>> menus;
-    return menus;
-}
-
-}  // namespace
-
 ZimbleRankLayer::ZimbleRankLayer() {
     quitBoard = nullptr;
     quitMenu = nullptr;
@@ -32,7 +21,6 @@ void ZimbleRankLayer::keyBackClicked() {
     // A second press rebuilds the confirmation rather than closing it. Any part counts as
     // shown, so a confirmation with a missing picture is still replaced, not doubled.
     if (quitBoard || quitMenu || quitLabel) clearMenu();
-    retiredMenus().clear();
     eng::Size design = eng::Director::shared().winSize();
     float w = design.width;
     float h = design.height;
@@ -71,14 +59,11 @@ void ZimbleRankLayer::keyBackClicked() {
 }
 
 void ZimbleRankLayer::quitGame() {
-    // Ending the director frees the scenes, and with them the menu whose button is calling.
-    if (quitMenu) retiredMenus().push_back(quitMenu);
     eng::Director::shared().end();
     finish();
 }
 
 void ZimbleRankLayer::clearMenu() {
-    if (quitMenu) retiredMenus().push_back(quitMenu);
     if (quitBoard) quitBoard->removeFromParentAndCleanup(true);
     if (quitMenu) quitMenu->removeFromParentAndCleanup(true);
     if (quitLabel) quitLabel->removeFromParentAndCleanup(true);

@@ -8,6 +8,9 @@ cmake_path(SET audtxt_tools NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../tools")
 
 # Debian's python3 is the one that has python3-pil; a python3 of another installation earlier on
 # the PATH would not.
+if(NOT ZIMBLE_ASSET_PYTHON AND ZIMBLE_ART_PYTHON)
+    set(ZIMBLE_ASSET_PYTHON "${ZIMBLE_ART_PYTHON}")
+endif()
 if(NOT ZIMBLE_ASSET_PYTHON)
     find_program(ZIMBLE_ASSET_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
     find_program(ZIMBLE_ASSET_PYTHON python3 REQUIRED)

@@ -84,21 +84,21 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
         return 1;
     }
 
+    // The first frame puts the first scene on the stage (scene changes take effect at the
+    // start of a frame), so that a script's first touch has someone to reach.
+    backend->stepFrame();
+
     int status = 0;
     std::unique_ptr<ScriptRunner> runner;
     if (!options.script.empty())
         runner = std::make_unique<ScriptRunner>(script.commands, *backend, options.script);
 
     if (backend->isHeadless()) {
-        if (runner) {
-            ScriptRunner::Status s = runner->runToEnd();
-            status = s == ScriptRunner::Status::Failed ? 1 : 0;
-        } else {
-            backend->stepFrame();  // nothing to drive: one frame, then done
-        }
+        // Without a script there is nothing to drive: the first frame was all.
+        if (runner) status = runner->runToEnd() == ScriptRunner::Status::Failed ? 1 : 0;
     } else {
         // The window runs until closed; a script drives it first and stops it with `quit`.
-        while (backend->waitForNextFrame()) {
+        while (eng::Director::shared().sceneStackDepth() > 0 && backend->waitForNextFrame()) {
             if (runner) {
                 ScriptRunner::Status s = runner->beforeFrame();
                 if (s == ScriptRunner::Status::Quit) break;
@@ -108,9 +108,7 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
                 }
                 if (s == ScriptRunner::Status::Finished) runner.reset();
             }
-            backend->stepFrame();
-            // The game ended the director (it closed itself).
-            if (eng::Director::shared().sceneStackDepth() == 0) break;
+            backend->stepFrame();  // stops the loop once the game has ended the director
         }
     }
 

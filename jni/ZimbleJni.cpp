@@ -10,14 +10,7 @@
 #include "engine/base/log.h"
 #include "engine/jni/jni_helper.h"
 #include "jni/ZimbleJniLog.h"
-
-// The activity's native method names are built from its class name (a build setting):
-// ZIMBLE_JNI_PREFIX is "Java_" and the mangled class name.
-#define ZIMBLE_JNI_JOIN2(prefix, method) prefix##_##method
-#define ZIMBLE_JNI_JOIN(prefix, method) ZIMBLE_JNI_JOIN2(prefix, method)
-#define ZIMBLE_JNI_METHOD(method) ZIMBLE_JNI_JOIN(ZIMBLE_JNI_PREFIX, method)
-#define ZIMBLE_JNI_STR2(x) #x
-#define ZIMBLE_JNI_STR(x) ZIMBLE_JNI_STR2(x)
+#include "jni/ZimbleJniNative.h"
 
 namespace {
 

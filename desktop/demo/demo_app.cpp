@@ -244,7 +244,7 @@ private:
 
     void countTap() {
         ++taps_;
-        AudioEngine::shared().playEffect("sound/click.mp3");
+        AudioEngine::shared().playEffect("click.wav");
         if (status_) status_->setString("taps: " + std::to_string(taps_));
     }
 

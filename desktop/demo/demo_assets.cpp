@@ -122,7 +122,7 @@ bool writeSheet(const std::string& dir) {
     std::vector<FrameBox> frames;
     static const char* balls[4] = {"ball_0.png", "ball_1.png", "ball_2.png", "ball_3.png"};
     for (int i = 0; i < 4; ++i) {
-        // Same colour in every frame, eyes looking from left to right and back.
+        // Each frame its own colour, the eyes looking further right in each.
         paintBall(sheet, i * 32, 0, colours[i % 4], float(i) - 1.5f);
         frames.push_back({balls[i], i * 32, 0, 32, 32, false});
     }
@@ -236,11 +236,30 @@ bool writeBitmapFont(const std::string& dir, const std::string& ttfFont) {
     return ok && writeText(dir + "/demo_font.fnt", fnt.str());
 }
 
+// A short click: 40 ms of a decaying 1.2 kHz tone, 16-bit mono PCM WAV.
+bool writeClick(const std::string& path) {
+    const int rate = 22050, count = rate / 25;
+    std::string data;
+    for (int i = 0; i < count; ++i) {
+        double t = double(i) / rate;
+        auto v = int16_t(9000 * std::exp(-t * 90) * std::sin(2 * M_PI * 1200 * t));
+        data.push_back(char(v & 0xff));
+        data.push_back(char((v >> 8) & 0xff));
+    }
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string wav = "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) +
+                      u16(1) + u32(rate) + u32(rate * 2) + u16(2) + u16(16) + "data" +
+                      u32(uint32_t(data.size())) + data;
+    return writeText(path, wav);
+}
+
 }  // namespace
 
 bool writeDemoAssets(const std::string& dir, const std::string& ttfFont) {
     bool ok = writeSheet(dir);
     ok = writePictures(dir) && ok;
+    ok = writeClick(dir + "/click.wav") && ok;
     if (!ttfFont.empty()) ok = writeBitmapFont(dir, ttfFont) && ok;
     return ok;
 }

@@ -128,13 +128,14 @@ bool ActionManager::isTargetPaused(Node* target) const {
 void ActionManager::update(float dt) {
     if (updating_) return;
     updating_ = true;
-    // Entries and actions added during the step sit past these counts and wait a frame.
-    const size_t entryCount = entries_.size();
-    for (size_t i = 0; i < entryCount; ++i) {
-        Entry* e = entries_[i].get();
+    // What runs this frame is fixed now: entries and actions added during the step (by a
+    // call-back, say) wait for the next frame.
+    std::vector<std::pair<Entry*, size_t>> plan;
+    plan.reserve(entries_.size());
+    for (auto& e : entries_) plan.emplace_back(e.get(), e->actions.size());
+    for (auto [e, actionCount] : plan) {
         if (!e->target || e->paused) continue;
         RefPtr<Node> target(e->target);
-        const size_t actionCount = e->actions.size();
         for (size_t k = 0; k < actionCount && e->target && !e->paused; ++k) {
             RefPtr<Action> action = e->actions[k];
             if (!action) continue;

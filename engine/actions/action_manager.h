@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/actions/action.h"
 #include "engine/base/ref.h"
 
 namespace eng {
 
-class Action;
 class Node;
 
 // Steps the running actions of every node once per frame. Targets and actions are held for

@@ -65,6 +65,21 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// The first existing file for `name` (see fullPathForFilename), or empty.
+std::string findFile(const std::string& root, const std::vector<std::string>& searchPaths,
+                     const std::string& name) {
+    if (name.empty()) return {};
+    if (isAbsolute(name)) return isRegularFile(name) ? name : std::string();
+    const std::string base = root.empty() ? std::string() : withSlash(root);
+    if (searchPaths.empty()) return isRegularFile(base + name) ? base + name : std::string();
+    for (const std::string& folder : searchPaths) {
+        std::string path =
+            (isAbsolute(folder) ? withSlash(folder) : base + withSlash(folder)) + name;
+        if (isRegularFile(path)) return path;
+    }
+    return {};
+}
+
 }  // namespace
 
 FileUtils& FileUtils::shared() {
@@ -77,52 +92,26 @@ void FileUtils::setResourceRoot(const std::string& root) { root_ = root; }
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty()) {
-        log("FileUtils: empty file name");
-        return {};
-    }
-    if (isAbsolute(name)) {
-        if (isRegularFile(name)) return name;
-        log("FileUtils: file not found: %s", name.c_str());
-        return {};
-    }
-    const std::string root = root_.empty() ? std::string() : withSlash(root_);
-    auto candidate = [&](const std::string& folder) {
-        std::string dir = isAbsolute(folder) ? withSlash(folder) : root + withSlash(folder);
-        return dir + name;
-    };
-    if (searchPaths_.empty()) {
-        std::string path = root + name;
-        if (isRegularFile(path)) return path;
-    } else {
-        for (const std::string& folder : searchPaths_) {
-            std::string path = candidate(folder);
-            if (isRegularFile(path)) return path;
-        }
-    }
-    log("FileUtils: file not found: %s", name.c_str());
-    return {};
+    std::string path = findFile(root_, searchPaths_, name);
+    if (path.empty()) log("FileUtils: file not found: '%s'", name.c_str());
+    return path;
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
-    if (name.empty()) return false;
-    if (isAbsolute(name)) return isRegularFile(name);
-    const std::string root = root_.empty() ? std::string() : withSlash(root_);
-    if (searchPaths_.empty()) return isRegularFile(root + name);
-    for (const std::string& folder : searchPaths_) {
-        std::string dir = isAbsolute(folder) ? withSlash(folder) : root + withSlash(folder);
-        if (isRegularFile(dir + name)) return true;
-    }
-    return false;
+    return !findFile(root_, searchPaths_, name).empty();
 }
 
 std::string FileUtils::writablePath() const {
+    std::lock_guard lock(writableMutex_);
     std::string dir = writable_.empty() ? defaultWritableDir() : withSlash(writable_);
     if (!makeDirectories(dir)) log("FileUtils: cannot create writable directory %s", dir.c_str());
     return dir;
 }
 
-void FileUtils::setWritablePath(const std::string& dir) { writable_ = dir; }
+void FileUtils::setWritablePath(const std::string& dir) {
+    std::lock_guard lock(writableMutex_);
+    writable_ = dir;
+}
 
 std::vector<unsigned char> FileUtils::getFileData(const std::string& name) const {
     std::string path = fullPathForFilename(name);
@@ -194,6 +183,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
 void FileUtils::reset() {
     root_.clear();
     searchPaths_.clear();
+    std::lock_guard lock(writableMutex_);
     writable_.clear();
 }
 

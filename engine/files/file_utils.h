@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace eng {
 // "lang_en.json"); each is looked up under the resource root joined with every search path in
 // turn, and the first folder that holds it wins.
 class FileUtils {
-public:
+  public:
     static FileUtils& shared();
 
     // Folder that the search paths are relative to (absolute search paths are kept as given).
@@ -26,6 +27,7 @@ public:
 
     // The app's writable directory, ending in '/': on Linux $XDG_DATA_HOME/zimble/ (or
     // ~/.local/share/zimble/), created on first use; setWritablePath overrides it.
+    // Safe to call from any thread (the Java side saves the profile from its own).
     std::string writablePath() const;
     void setWritablePath(const std::string& dir);
 
@@ -40,10 +42,11 @@ public:
     // Back to defaults (tests).
     void reset();
 
-private:
+  private:
     FileUtils() = default;
     std::string root_;
     std::vector<std::string> searchPaths_;
+    mutable std::mutex writableMutex_;
     std::string writable_;
 };
 

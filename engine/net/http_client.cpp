@@ -96,7 +96,12 @@ void HttpClient::shutdown() {
         worker.swap(worker_);
     }
     wake_.notify_all();
-    if (worker.joinable()) worker.join();
+    if (!worker.joinable()) return;
+    if (worker.get_id() == std::this_thread::get_id()) {
+        worker.detach();  // cannot join itself; it returns as soon as it sees stopping_
+    } else {
+        worker.join();
+    }
 }
 
 void HttpClient::restart() {

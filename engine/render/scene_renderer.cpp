@@ -181,6 +181,13 @@ void SceneRenderer::pruneTextures() {
     }
 }
 
+SDL_FPoint SceneRenderer::toScreen(Vec2 p) const {
+    // SDL's software rasteriser samples at pixel corners; half a pixel back makes it sample
+    // at pixel centres, so a texel lands on exactly one pixel at 1:1.
+    return {static_cast<float>(viewport_.x) + p.x * scale_ - 0.5f,
+            static_cast<float>(viewport_.y) + (designH_ - p.y) * scale_ - 0.5f};
+}
+
 void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
     if (!node->isVisible()) return;
     const AffineTransform world = node->nodeToParentTransform().then(parentWorld);
@@ -220,8 +227,7 @@ void SceneRenderer::drawItems(const SDL_Rect* clip) {
                 for (int k = 0; k < 4; ++k) {
                     const QuadVertex& v = item.quads[q * 4 + k];
                     SDL_Vertex sv;
-                    sv.position.x = static_cast<float>(viewport_.x) + v.pos.x * scale_;
-                    sv.position.y = static_cast<float>(viewport_.y) + (designH_ - v.pos.y) * scale_;
+                    sv.position = toScreen(v.pos);
                     sv.color = c;
                     sv.tex_coord.x = v.uv.x;
                     sv.tex_coord.y = v.uv.y;
@@ -275,8 +281,8 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
         float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
         uint64_t h = 1469598103934665603ull;
         for (const QuadVertex& v : item.quads) {
-            const float x = static_cast<float>(viewport.x) + v.pos.x * scale_;
-            const float y = static_cast<float>(viewport.y) + (designH_ - v.pos.y) * scale_;
+            const SDL_FPoint sp = toScreen(v.pos);
+            const float x = sp.x, y = sp.y;
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);

@@ -63,6 +63,7 @@ class SceneRenderer {
     void dropRenderer();
     SDL_Texture* gpuTexture(Texture2D* texture);
     void pruneTextures();
+    SDL_FPoint toScreen(Vec2 designPoint) const;
     void visit(Node* node, const AffineTransform& parentWorld);
     void drawItems(const SDL_Rect* clip);
 

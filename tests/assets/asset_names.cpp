@@ -23,10 +23,10 @@ std::vector<std::string> pieceFrames() {
     addNumbered(f, "", 1, 7);
     f.push_back("103.png");
     for (const char* part :
-         {"1-eye-1", "1-eye-2", "1-tongue", "2-eye-1", "2-eye-2", "2-accessory",
-          "2-accessory-shin", "3-eye-1", "3-eye-2", "3-eyelip-l", "3-eyelip-r", "4-eye-1",
-          "4-eye-2", "4-ribbon", "5-eye-1", "5-eye-2", "6-eye", "7-eye-1", "7-eye-2",
-          "7-tear-l-1", "7-tear-l-2", "7-tear-r-1", "7-tear-r-2"}) {
+         {"1-eye-1",          "1-eye-2",    "1-tongue",   "2-eye-1",    "2-eye-2",    "2-accessory",
+          "2-accessory-shin", "3-eye-1",    "3-eye-2",    "3-eyelip-l", "3-eyelip-r", "4-eye-1",
+          "4-eye-2",          "4-ribbon",   "5-eye-1",    "5-eye-2",    "6-eye",      "7-eye-1",
+          "7-eye-2",          "7-tear-l-1", "7-tear-l-2", "7-tear-r-1", "7-tear-r-2"}) {
         f.push_back(std::string(part) + ".png");
     }
     for (int kind = 1; kind <= 7; ++kind) addNumbered(f, std::to_string(kind) + "-v", 1, 4);
@@ -102,13 +102,14 @@ std::vector<std::string> pictures() {
     for (const char* name : {"menu_background", "menu_title", "menu_option_background"})
         p.push_back(std::string("menu/") + name + ".png");
     addNumbered(p, "menu/menu_ballon", 1, 3);
-    for (const char* button : {"1", "2", "4"}) addPair(p, "menu", std::string("menu_button") + button + "_");
+    for (const char* button : {"1", "2", "4"})
+        addPair(p, "menu", std::string("menu_button") + button + "_");
 
     for (const char* name : {"option_bg", "option_panel", "option_confirm"})
         p.push_back(std::string("option/") + name + ".png");
-    for (const char* stem : {"option_yes", "option_no", "option_music", "option_sound",
-                             "option_support", "option_restart", "option_home", "option_tutorial",
-                             "option_resume"}) {
+    for (const char* stem :
+         {"option_yes", "option_no", "option_music", "option_sound", "option_support",
+          "option_restart", "option_home", "option_tutorial", "option_resume"}) {
         addPair(p, "option", stem);
     }
     addPair(p, "option", "option_music", "m");
@@ -116,8 +117,8 @@ std::vector<std::string> pictures() {
 
     p.push_back("summary/summary_background.png");
     p.push_back("summary/summary_award.png");
-    for (const char* stem : {"summary_home", "summary_restart", "summary_ranking",
-                             "summary_achievement"}) {
+    for (const char* stem :
+         {"summary_home", "summary_restart", "summary_ranking", "summary_achievement"}) {
         addPair(p, "summary", stem);
     }
 
@@ -132,9 +133,9 @@ std::vector<std::string> pictures() {
 
 std::vector<std::string> effects() {
     std::vector<std::string> e;
-    for (const char* name : {"alert", "angel_effect", "click", "drop_2", "energy_mode",
-                             "over_heat_bomb", "pickup_item", "pop", "special_formation",
-                             "statistics", "zimble_fly"}) {
+    for (const char* name :
+         {"alert", "angel_effect", "click", "drop_2", "energy_mode", "over_heat_bomb",
+          "pickup_item", "pop", "special_formation", "statistics", "zimble_fly"}) {
         e.push_back(std::string("sound/") + name + ".mp3");
     }
     return e;
@@ -144,10 +145,10 @@ std::vector<std::string> musicLoops() { return {"sound/mode1_sound.mp3", "sound/
 
 std::vector<std::string> textKeys() {
     std::vector<std::string> keys = {
-        "common.quit.text",   "common.ready.text",  "common.nomoremove.text", "game.over",
-        "menu.classic.text",  "menu.oven.text",     "menu.moregame.text",     "menu.like.text",
-        "menu.item.text",     "common.confirm.text", "common.notenough.text", "item.item1.text",
-        "item.item2.text",    "item.item3.text"};
+        "common.quit.text",  "common.ready.text",   "common.nomoremove.text", "game.over",
+        "menu.classic.text", "menu.oven.text",      "menu.moregame.text",     "menu.like.text",
+        "menu.item.text",    "common.confirm.text", "common.notenough.text",  "item.item1.text",
+        "item.item2.text",   "item.item3.text"};
     addNumbered(keys, "summary.text.", 1, 4, "");
     for (int page = 1; page <= 4; ++page) {
         for (int line = 1; line <= 2; ++line) {

@@ -26,8 +26,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import synth  # noqa: E402
 from synth import RATE, Track, freq  # noqa: E402
 
-EFFECT_LOUDNESS_DB = -15.0  # short-term RMS (dBFS) every effect is brought to
-MUSIC_LOUDNESS_DB = -21.0  # overall RMS of the background loops
+EFFECT_LOUDNESS_DB = -16.0  # ear-weighted short-term RMS (dBFS) of every effect
+MUSIC_LOUDNESS_DB = -24.0  # overall RMS of the background loops
 LIMIT_KNEE = 0.70
 LIMIT_CEILING = 0.95
 
@@ -90,8 +90,9 @@ def angel_effect():
 def zimble_fly():
     """Whoosh of a creature flying off: a rising slide whistle over an airy swell."""
     t = Track(0.6)
-    air = synth.noise(0.58, seed=5, decay=0.0, lowpass=0.35, highpass=0.08, attack=0.25)
-    t.add(0.0, synth.tremolo(air, 3.0, 0.6), 0.9)
+    air = synth.noise(0.58, seed=5, decay=3.0, lowpass=0.03, lowpass_end=0.3, highpass=0.02,
+                      attack=0.2, poles=2, release=0.25)
+    t.add(0.0, air, 2.0)
     t.add(0.05, synth.sweep(500.0, 1600.0, 0.45, ((1.0, 1.0), (2.0, 0.1)), decay=2.0,
                             attack=0.08, release=0.15), 0.45)
     return t.data
@@ -116,12 +117,12 @@ def alert():
 
 def energy_mode():
     """Power-up: a fast rising sweep that opens into a bright chord."""
-    t = Track(1.3)
+    t = Track(1.6)
     t.add(0.0, synth.sweep(200.0, 1200.0, 0.45, ((1.0, 1.0), (2.0, 0.3), (3.0, 0.1)),
                            attack=0.02, release=0.05), 0.5)
     for note in ("C5", "E5", "G5", "C6"):
-        t.add(0.42, synth.pluck(freq(note), 0.85, decay=3.5), 0.35)
-    t.add(0.42, synth.noise(0.5, seed=6, decay=6.0, lowpass=0.9, highpass=0.6), 0.25)
+        t.add(0.42, synth.pluck(freq(note), 1.15, decay=3.5), 0.35)
+    t.add(0.42, synth.noise(0.4, seed=6, decay=10.0, lowpass=0.6, highpass=0.3, poles=2), 0.12)
     return t.data
 
 
@@ -170,7 +171,7 @@ def opening():
     def lead(t, beat):
         at = 0.0
         for note, beats in melody:
-            t.add(at * beat, synth.marimba(freq(note), beats * beat + 0.6), 0.5)
+            t.add(at * beat, synth.marimba(freq(note), beats * beat + 0.6), 0.6)
             at += beats
 
     def pads(t, beat):
@@ -182,7 +183,7 @@ def opening():
         for bar, (root, _) in enumerate(chords):
             r = freq(root + "2")
             for b, ratio in ((0, 1.0), (2, 1.5)):
-                t.add((bar * 4 + b) * beat, synth.bass(r * ratio, 2 * beat), 0.35)
+                t.add((bar * 4 + b) * beat, synth.bass(r * ratio, 2 * beat), 0.26)
 
     def shakers(t, beat):
         for i in range(len(chords) * 4):
@@ -272,7 +273,7 @@ def limit(signal):
 
 def master_effect(signal):
     signal = synth.fade_edges(synth.trim_silence(signal))
-    level = synth.short_term_loudness(signal, window=0.05)
+    level = synth.short_term_loudness(signal, window=0.1)
     gain = db_to_gain(EFFECT_LOUDNESS_DB) / level
     return limit([s * gain for s in signal])
 

@@ -140,21 +140,31 @@ def sweep(f0, f1, seconds, parts=((1.0, 1.0),), decay=0.0, attack=0.003, release
     return [s * g for s, g in zip(out, gain)]
 
 
-def noise(seconds, seed, decay=10.0, lowpass=0.3, highpass=0.0, attack=0.001):
-    """Filtered white noise with exponential decay; lowpass/highpass are one-pole coefficients."""
+def noise(seconds, seed, decay=10.0, lowpass=0.3, highpass=0.0, attack=0.001, lowpass_end=None,
+          poles=1, release=0.01):
+    """Filtered white noise with exponential decay. lowpass/highpass are one-pole coefficients
+    (0..1, higher = brighter); the lowpass can glide to lowpass_end (a swept "whoosh") and be
+    cascaded `poles` times for a softer top."""
     rng = random.Random(seed)
     n = samples(seconds)
     out = [0.0] * n
-    lp = 0.0
+    stages = [0.0] * poles
     slow = 0.0
     e = 1.0
     k = math.exp(-decay / RATE)
+    end = lowpass if lowpass_end is None else lowpass_end
+    glide = (end - lowpass) / max(n - 1, 1)
+    a = lowpass
     for i in range(n):
-        lp += lowpass * (rng.uniform(-1.0, 1.0) - lp)
-        slow += highpass * (lp - slow)
-        out[i] = (lp - slow if highpass else lp) * e
+        x = rng.uniform(-1.0, 1.0)
+        for p in range(poles):
+            stages[p] += a * (x - stages[p])
+            x = stages[p]
+        slow += highpass * (x - slow)
+        out[i] = (x - slow if highpass else x) * e
         e *= k
-    gain = _attack_release(n, samples(attack), samples(0.01))
+        a += glide
+    gain = _attack_release(n, samples(attack), samples(release))
     return [s * g for s, g in zip(out, gain)]
 
 
@@ -228,16 +238,33 @@ def rms(signal):
     return math.sqrt(sum(s * s for s in signal) / len(signal)) if signal else 0.0
 
 
+def loudness_weighting(signal):
+    """Rough ear weighting for loudness: drops the deep bass (high-pass at 100 Hz) and lifts the
+    presence range (+4 dB shelf above 1.5 kHz), as the ear hears them."""
+    a = math.exp(-TWO_PI * 100.0 / RATE)
+    b = 1.0 - math.exp(-TWO_PI * 1500.0 / RATE)
+    lift = 10.0 ** (4.0 / 20.0) - 1.0
+    out = []
+    prev_x = hp = low = 0.0
+    for x in signal:
+        hp = a * (hp + x - prev_x)
+        prev_x = x
+        low += b * (hp - low)
+        out.append(hp + lift * (hp - low))
+    return out
+
+
 def short_term_loudness(signal, window=0.1):
-    """Highest RMS over windows of `window` seconds: how loud an effect sounds at its loudest,
-    which unlike the overall RMS does not depend on how long its tail is."""
+    """Highest ear-weighted RMS over windows of `window` seconds: how loud an effect sounds at
+    its loudest, which unlike the overall RMS does not depend on how long its tail is."""
+    weighted = loudness_weighting(signal)
     w = max(1, samples(window))
-    if len(signal) <= w:
-        return rms(signal)
-    acc = sum(s * s for s in signal[:w])
+    if len(weighted) <= w:
+        return math.sqrt(sum(s * s for s in weighted) / w)
+    acc = sum(s * s for s in weighted[:w])
     best = acc
-    for i in range(w, len(signal)):
-        acc += signal[i] * signal[i] - signal[i - w] * signal[i - w]
+    for i in range(w, len(weighted)):
+        acc += weighted[i] * weighted[i] - weighted[i - w] * weighted[i - w]
         best = max(best, acc)
     return math.sqrt(max(best, 0.0) / w)
 

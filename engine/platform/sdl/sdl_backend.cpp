@@ -25,6 +25,11 @@ SdlBackend::SdlBackend(const BackendOptions& options)
 SdlBackend::~SdlBackend() { close(); }
 
 bool SdlBackend::open() {
+    // The window surface is presented rectangle by rectangle through the native framebuffer
+    // (X11 shared memory). Left alone, SDL may put it behind an OpenGL texture, which on a
+    // software GL driver recomposes the whole window on every present. The environment's
+    // SDL_FRAMEBUFFER_ACCELERATION still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log("Window: cannot start SDL video: %s", SDL_GetError());
         return false;

@@ -1,1 +1,161 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core_fixture.h"
+#include "engine/actions/actions.h"
+#include "engine/scheduling/scheduler.h"
+
+namespace eng::testing {
+namespace {
+
+using SchedulerTest = CoreTest;
+
+// Logs every update call with its name.
+class Updater : public Node {
+public:
+    static RefPtr<Updater> create(std::string name, std::vector<std::string>* log) {
+        auto u = RefPtr<Updater>::adopt(new Updater());
+        u->name_ = std::move(name);
+        u->log_ = log;
+        return u;
+    }
+    void update(float) override { log_->push_back(name_); }
+
+private:
+    Updater() = default;
+    std::string name_;
+    std::vector<std::string>* log_ = nullptr;
+};
+
+TEST_F(SchedulerTest, OneFrameRunsHooksActionsUpdatesThenTimers) {
+    Scene* scene = stage();
+    std::vector<std::string> log;
+    Scheduler& s = Director::shared().scheduler();
+    RefPtr<Updater> late = Updater::create("update 0 second", &log);
+    RefPtr<Updater> early = Updater::create("update -5", &log);
+    RefPtr<Updater> first = Updater::create("update 0 first", &log);
+    for (Node* n : {late.get(), early.get(), first.get()}) scene->addChild(n);
+    // Scheduled in the reverse of the order they must run in.
+    scene->scheduleOnce([&] { log.push_back("timer"); }, 0, "t");
+    first->scheduleUpdate(0);
+    late->scheduleUpdate(0);
+    early->scheduleUpdate(-5);
+    scene->runAction(CallFunc::create([&] { log.push_back("action"); }));
+    s.addSystemHook("test", [&](float) { log.push_back("hook"); });
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"hook", "action", "update -5", "update 0 first",
+                                             "update 0 second", "timer"}));
+    EXPECT_TRUE(s.hasSystemHook("http"));
+}
+
+TEST_F(SchedulerTest, ScheduleOnceFiresOnceAtItsFrameAndIsDroppedByCleanup) {
+    Scene* scene = stage();
+    RefPtr<Node> kept = Node::create(), struck = Node::create();
+    scene->addChild(kept);
+    scene->addChild(struck);
+    int frame = 0, keptAt = -1, keptCalls = 0, struckCalls = 0;
+    kept->scheduleOnce(
+        [&] {
+            keptAt = frame;
+            ++keptCalls;
+        },
+        0.5f, "remove");
+    struck->scheduleOnce([&] { ++struckCalls; }, 0.5f, "remove");
+    for (frame = 1; frame <= 60; ++frame) {
+        frames(1);
+        if (frame == 15) struck->removeFromParentAndCleanup(true);
+    }
+    EXPECT_EQ(keptAt, 30);
+    EXPECT_EQ(keptCalls, 1);
+    EXPECT_EQ(struckCalls, 0);
+}
+
+TEST_F(SchedulerTest, SameKeyReplacesAndAOneShotMayScheduleItselfAgain) {
+    Scene* scene = stage();
+    std::vector<int> calls;
+    int frame = 0;
+    scene->scheduleOnce([&] { calls.push_back(-1); }, 0.1f, "k");
+    scene->scheduleOnce([&] { calls.push_back(frame); }, 0.05f, "k");
+    std::function<void()> again = [&] {
+        calls.push_back(100 + frame);
+        if (calls.size() < 4) scene->scheduleOnce(again, 0.05f, "again");
+    };
+    scene->scheduleOnce(again, 0.05f, "again");
+    for (frame = 1; frame <= 20; ++frame) frames(1);
+    EXPECT_EQ(calls, (std::vector<int>{3, 103, 106, 109}));
+}
+
+TEST_F(SchedulerTest, IntervalTimersAndUnschedule) {
+    Scene* scene = stage();
+    std::vector<int> calls;
+    int frame = 0;
+    scene->schedule([&](float) { calls.push_back(frame); }, 0.1f, "tick");
+    for (frame = 1; frame <= 20; ++frame) frames(1);
+    EXPECT_EQ(calls, (std::vector<int>{6, 12, 18}));
+    scene->unschedule("tick");
+    frames(20);
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(SchedulerTest, UpdatesArePausedOffStageAndGetTheFrameTime) {
+    Scene* scene = stage();
+    std::vector<std::string> log;
+    RefPtr<Updater> u = Updater::create("u", &log);
+    u->scheduleUpdate();
+    frames(3);
+    EXPECT_TRUE(log.empty());
+    scene->addChild(u);
+    frames(3);
+    EXPECT_EQ(log.size(), 3u);
+    u->unscheduleUpdate();
+    frames(3);
+    EXPECT_EQ(log.size(), 3u);
+
+    float got = 0;
+    scene->schedule([&](float dt) { got = dt; }, 0, "dt");
+    frames(1);
+    EXPECT_FLOAT_EQ(got, kFrame);
+}
+
+TEST_F(SchedulerTest, EntriesAddedOrRemovedDuringAFrame) {
+    Scene* scene = stage();
+    std::vector<std::string> log;
+    RefPtr<Updater> a = Updater::create("a", &log), b = Updater::create("b", &log);
+    scene->addChild(a);
+    scene->addChild(b);
+    b->scheduleUpdate(1);
+    // An earlier update of the same frame: a starts updating from the next frame, b stops at
+    // once.
+    Director::shared().scheduler().scheduleUpdate(scene, -1, false, [&](float) {
+        if (!log.empty()) return;
+        a->scheduleUpdate(0);
+        b->unscheduleUpdate();
+        log.push_back("switch");
+    });
+    Director::shared().scheduler().addSystemHook("x", [&](float) { log.push_back("hook"); });
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"hook", "switch"}));
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"hook", "switch", "hook", "a"}));
+}
+
+TEST_F(SchedulerTest, PauseAndResumeATarget) {
+    Scene* scene = stage();
+    Scheduler& s = Director::shared().scheduler();
+    int n = 0;
+    scene->schedule([&](float) { ++n; }, 0, "count");
+    s.pauseTarget(scene);
+    EXPECT_TRUE(s.isTargetPaused(scene));
+    frames(3);
+    s.resumeTarget(scene);
+    frames(3);
+    EXPECT_EQ(n, 3);
+    EXPECT_TRUE(s.isScheduled(scene, "count"));
+    scene->unscheduleAllSelectors();
+    EXPECT_FALSE(s.isScheduled(scene, "count"));
+}
+
+}  // namespace
+}  // namespace eng::testing

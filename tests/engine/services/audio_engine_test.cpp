@@ -171,6 +171,15 @@ TEST_F(AudioEngineTest, CanDecodeWithoutADevice) {
     EXPECT_FALSE(AudioEngine::canDecode(dir / "sound/header_only.wav"));
 }
 
+// The game's sounds are MP3 files made with lame; the decoder must take them as effects.
+TEST_F(AudioEngineTest, CanDecodeAnMp3) {
+    if (std::system("command -v lame >/dev/null 2>&1") != 0) GTEST_SKIP() << "lame not installed";
+    std::string wav = dir / "sound/tone.wav";
+    std::string mp3 = dir / "sound/tone.mp3";
+    ASSERT_EQ(std::system(("lame --quiet '" + wav + "' '" + mp3 + "'").c_str()), 0);
+    EXPECT_TRUE(AudioEngine::canDecode(mp3));
+}
+
 // Restores SDL_AUDIODRIVER at the end of a test.
 class AudioDriverEnv {
   public:

@@ -1,0 +1,258 @@
+#include "engine/render/scene_renderer.h"
+
+#include <cstring>
+
+#include "engine/scene/label_bmfont.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_batch_node.h"
+#include "render_fixture.h"
+
+namespace eng::test {
+namespace {
+
+struct Surface {
+    explicit Surface(int w, int h)
+        : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)) {}
+    ~Surface() { SDL_FreeSurface(s); }
+    SDL_Surface* s;
+};
+
+bool samePixels(SDL_Surface* a, SDL_Surface* b, std::string* where) {
+    for (int y = 0; y < a->h; ++y) {
+        const auto* ra = static_cast<const uint8_t*>(a->pixels) + y * a->pitch;
+        const auto* rb = static_cast<const uint8_t*>(b->pixels) + y * b->pitch;
+        if (std::memcmp(ra, rb, static_cast<size_t>(a->w) * 4) != 0) {
+            for (int x = 0; x < a->w; ++x)
+                if (pixelAt(a, x, y) != pixelAt(b, x, y)) {
+                    *where = "pixel " + std::to_string(x) + "," + std::to_string(y);
+                    break;
+                }
+            return false;
+        }
+    }
+    return true;
+}
+
+class SceneRendererTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        // A sheet of coloured, partly transparent cells (alpha rising to the right).
+        writePNG("sheet.png", 64, 64, [](int x, int y) {
+            const uint32_t cell = static_cast<uint32_t>((x / 16) + 4 * (y / 16));
+            const uint32_t r = (cell * 53) & 0xFF, g = (cell * 97 + y * 3) & 0xFF;
+            const uint32_t b = (x * 4) & 0xFF, a = 96 + (x % 16) * 10;
+            return (r << 24) | (g << 16) | (b << 8) | a;
+        });
+        std::vector<SheetFrame> frames;
+        for (int i = 0; i < 12; ++i)
+            frames.push_back({"c" + std::to_string(i) + ".png", (i % 4) * 16, (i / 4) * 16, 16, 16});
+        frames.push_back({"rot.png", 0, 48, 8, 16, true});  // stored as 16 x 8
+        writeFile("sheet.plist", sheetXml(frames, "sheet.png", "{64,64}"));
+        ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
+        writePNG("other.png", 24, 12, [](int x, int y) {
+            return (uint32_t(200) << 24) | (uint32_t(x * 10) << 16) | (uint32_t(y * 20) << 8) |
+                   0xFF;
+        });
+        writeSolidPNG("white.png", 10, 10, 0xFFFFFFFF);
+        root_ = Node::create();
+    }
+    RefPtr<Sprite> cell(int i, Vec2 at) {
+        auto s = Sprite::createWithSpriteFrameName("c" + std::to_string(i % 12) + ".png");
+        s->setPosition(at);
+        return s;
+    }
+    RefPtr<Node> root_;
+};
+
+TEST_F(SceneRendererTest, MapsDesignPointsOntoTheViewportAndTintsByColourAndOpacity) {
+    Surface target(360, 560);
+    const SDL_Rect vp{20, 24, 320, 512};
+    auto red = Sprite::create("white.png");
+    red->setColor({255, 0, 0});
+    red->setPosition({5, 5});  // covers design 0..10 x 0..10
+    auto faded = Sprite::create("white.png");
+    faded->setPosition({315, 507});  // covers 310..320 x 502..512
+    faded->setOpacity(128);
+    root_->addChild(red.get());
+    root_->addChild(faded.get());
+    SceneRenderer renderer;
+    renderer.render(root_.get(), target.s, vp);
+    EXPECT_TRUE(renderer.lastStats().fullRedraw);
+    // Bottom-left of the design area is the viewport's bottom-left.
+    EXPECT_EQ(pixelAt(target.s, 20 + 5, 24 + 512 - 5), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(target.s, 20 + 12, 24 + 512 - 5), 0x000000FFu);
+    const uint32_t top = pixelAt(target.s, 20 + 315, 24 + 2);
+    EXPECT_NEAR(static_cast<int>(top >> 24), 128, 2);
+    // Spare edges stay black.
+    for (auto [x, y] : {std::pair{0, 0}, {10, 300}, {350, 300}, {100, 5}, {100, 550}})
+        EXPECT_EQ(pixelAt(target.s, x, y), 0x000000FFu) << x << "," << y;
+}
+
+TEST_F(SceneRendererTest, RotatedFrameDrawsUpright) {
+    // The same 8 x 16 picture, once upright and once stored turned in a sheet.
+    auto colour = [](int x, int y) {
+        return (uint32_t(x * 30) << 24) | (uint32_t(y * 15) << 16) | 0x80FF;
+    };
+    writePNG("upright.png", 8, 16, colour);
+    writePNG("turned.png", 16, 8, [&](int x, int y) { return colour(y, 15 - x); });
+    writeFile("turned.plist",
+              sheetXml({{"t.png", 0, 0, 8, 16, true}}, "turned.png", "{16,8}"));
+    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("turned.plist"));
+    auto upright = Sprite::create("upright.png");
+    auto turned = Sprite::createWithSpriteFrameName("t.png");
+    upright->setPosition({100, 100});
+    turned->setPosition({200, 100});
+    root_->addChild(upright.get());
+    root_->addChild(turned.get());
+    Surface target(320, 512);
+    SceneRenderer renderer;
+    renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x)
+            fprintf(stderr, "%06x/%06x ", pixelAt(target.s, 96 + x, 512 - 108 + y) >> 8,
+                    pixelAt(target.s, 196 + x, 512 - 108 + y) >> 8);
+        fprintf(stderr, "\n");
+    }
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(pixelAt(target.s, 96 + x, 512 - 108 + y),
+                      pixelAt(target.s, 196 + x, 512 - 108 + y))
+                << x << "," << y;
+    EXPECT_EQ(pixelAt(target.s, 96 + 3, 512 - 108 + 2) >> 8, colour(3, 2) >> 8);
+}
+
+TEST_F(SceneRendererTest, OneDrawCallPerRunOfOneTexture) {
+    auto batch = SpriteBatchNode::create("sheet.png", 50);
+    for (int i = 0; i < 10; ++i) {
+        auto s = cell(i, {20.0f + i * 20, 100});
+        s->addChild(cell(i + 1, {4, 4}).get());  // a face part from the same sheet
+        batch->addChild(s.get());
+    }
+    root_->addChild(batch.get());
+    Surface target(320, 512);
+    SceneRenderer renderer;
+    renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+    EXPECT_EQ(renderer.lastStats().drawCalls, 1);
+    EXPECT_EQ(renderer.lastStats().spritesDrawn, 20);
+
+    // Another texture in between splits the runs; two batches of the sheet around it make 3.
+    auto between = Sprite::create("other.png");
+    between->setPosition({160, 300});
+    root_->addChild(between.get());
+    auto batch2 = SpriteBatchNode::create("sheet.png", 10);
+    batch2->addChild(cell(3, {100, 400}).get());
+    root_->addChild(batch2.get());
+    renderer.render(root_.get(), target.s, {0, 0, 320, 512}, true);
+    EXPECT_EQ(renderer.lastStats().drawCalls, 3);
+
+    // A child of another texture inside a batch still draws, with a log line.
+    takeLogLines();
+    auto stranger = Sprite::create("other.png");
+    batch2->addChild(stranger.get());
+    EXPECT_TRUE(logged("another texture"));
+    renderer.render(root_.get(), target.s, {0, 0, 320, 512}, true);
+    EXPECT_EQ(renderer.lastStats().drawCalls, 4);
+}
+
+TEST_F(SceneRendererTest, StillFrameRedrawsNothing) {
+    auto batch = SpriteBatchNode::create("sheet.png", 50);
+    for (int i = 0; i < 5; ++i) batch->addChild(cell(i, {30.0f + i * 40, 200}).get());
+    root_->addChild(batch.get());
+    Surface target(320, 512);
+    SceneRenderer renderer;
+    EXPECT_FALSE(renderer.render(root_.get(), target.s, {0, 0, 320, 512}).empty());
+    auto rects = renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+    EXPECT_TRUE(rects.empty());
+    EXPECT_EQ(renderer.lastStats().drawCalls, 0);
+    EXPECT_EQ(renderer.lastStats().pixelsRedrawn, 0);
+    EXPECT_FALSE(renderer.lastStats().fullRedraw);
+
+    // One moved sprite: a small redraw around its old and new places only.
+    batch->children()[2]->setPosition({110, 210});
+    rects = renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+    ASSERT_FALSE(rects.empty());
+    EXPECT_FALSE(renderer.lastStats().fullRedraw);
+    EXPECT_LT(renderer.lastStats().pixelsRedrawn, 40 * 40);
+    EXPECT_EQ(renderer.lastStats().spritesDrawn, 1);
+
+    renderer.invalidate();
+    renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+    EXPECT_TRUE(renderer.lastStats().fullRedraw);
+}
+
+// Two renderers watch the same scene change frame after frame: one redraws only what changed,
+// the other redraws everything. Their pictures must match exactly.
+TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
+    struct Setup {
+        int targetW, targetH;
+        SDL_Rect viewport;
+    };
+    for (const Setup& setup : {Setup{360, 560, {20, 24, 320, 512}},
+                               Setup{640, 1024, {0, 0, 640, 1024}},
+                               Setup{500, 700, {10, 3, 480, 768}}}) {
+        SCOPED_TRACE(setup.viewport.w);
+        root_ = Node::create();
+        auto batch = SpriteBatchNode::create("sheet.png", 64);
+        std::vector<RefPtr<Sprite>> cells;
+        for (int i = 0; i < 24; ++i) {
+            auto s = cell(i, {20.0f + (i % 6) * 45, 60.0f + (i / 6) * 50});
+            if (i % 5 == 0) s->addChild(cell(i + 3, {8, 8}).get());
+            batch->addChild(s.get(), i % 3);
+            cells.push_back(s);
+        }
+        root_->addChild(batch.get());
+        auto loose = Sprite::create("other.png");
+        loose->setPosition({160, 300});
+        root_->addChild(loose.get(), 1);
+        auto turned = Sprite::createWithSpriteFrameName("rot.png");
+        turned->setPosition({40, 400});
+        root_->addChild(turned.get(), 2);
+
+        Surface incremental(setup.targetW, setup.targetH), full(setup.targetW, setup.targetH);
+        SceneRenderer dirty, reference;
+        int partialFrames = 0;
+        std::vector<RefPtr<Sprite>> added;
+        for (int frame = 0; frame < 40; ++frame) {
+            SCOPED_TRACE(frame);
+            const float t = static_cast<float>(frame);
+            cells[1]->setPosition({20.0f + t * 3.3f, 60.0f + t * 1.7f});           // moving
+            cells[7]->setRotation(t * 13.0f);                                      // rotating
+            cells[9]->setOpacity(static_cast<uint8_t>(255 - frame * 6));           // fading
+            cells[13]->setScale(1.0f + 0.05f * static_cast<float>(frame % 7));     // pulsing
+            cells[14]->setColor({255, static_cast<uint8_t>(frame * 6), 80});       // tinting
+            if (frame % 4 == 0) cells[20]->setVisible(!cells[20]->isVisible());    // blinking
+            if (frame % 6 == 3) batch->reorderChild(cells[frame % 24].get(), frame);  // reorder
+            if (frame % 5 == 2) {                                                  // added
+                auto s = cell(frame, {30.0f + t * 6, 450.0f - t * 4});
+                batch->addChild(s.get());
+                added.push_back(s);
+            }
+            if (frame % 7 == 6 && !added.empty()) {                                // removed
+                added.front()->removeFromParentAndCleanup(true);
+                added.erase(added.begin());
+            }
+            if (frame == 20) cells[2]->removeFromParentAndCleanup(true);
+            if (frame % 8 == 5)
+                cells[3]->setDisplayFrame(
+                    SpriteFrameCache::shared().spriteFrameByName("c" + std::to_string(frame % 12) + ".png"));
+            loose->setPosition({160.0f + t * 0.37f, 300.0f});  // sub-pixel steps
+            turned->setRotation(frame % 3 == 0 ? 90.0f : 0.0f);
+
+            dirty.render(root_.get(), incremental.s, setup.viewport);
+            if (!dirty.lastStats().fullRedraw) ++partialFrames;
+            reference.render(root_.get(), full.s, setup.viewport, true);
+            std::string where;
+            ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+        }
+        // Most frames redrew only part of the picture.
+        EXPECT_GT(partialFrames, 30);
+        // And a frame with nothing changed draws nothing, still matching.
+        EXPECT_TRUE(dirty.render(root_.get(), incremental.s, setup.viewport).empty());
+        std::string where;
+        EXPECT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+    }
+}
+
+}  // namespace
+}  // namespace eng::test
