@@ -6,7 +6,7 @@
 // Frame animations from a numbered frame-name pattern with one "%d" (1-based), such as
 // "101-z%d.png", looked up in the loaded sprite sheets.
 class ZimbleAnimation {
-public:
+  public:
     // Frames 1..frameCount of the pattern, `delayPerFrame` seconds each. A frame that no
     // loaded sheet holds is left out (with the cache's log line); frameCount < 1 gives none.
     static eng::RefPtr<eng::Animation> create(const char* nameFormat, int frameCount,

@@ -12,6 +12,15 @@
 
 namespace {
 
+// Stands in for a missing board picture, so that the message still shows and the call-back
+// still runs (the game waits for it).
+class BlankBoard : public eng::Sprite {
+public:
+    static eng::RefPtr<eng::Sprite> create() {
+        return eng::RefPtr<eng::Sprite>::adopt(new BlankBoard());
+    }
+};
+
 // The popup's wobble: six turns that end upright.
 eng::RefPtr<eng::FiniteTimeAction> wobble(float perTurn) {
     std::vector<eng::RefPtr<eng::FiniteTimeAction>> turns;
@@ -43,6 +52,10 @@ eng::Sprite* ZimbleCommon::showPopup(const char* text, int fontSize, eng::Node* 
                                      eng::Node* target, PopupCallback selector) {
     const eng::Size win = eng::Director::shared().winSize();
     eng::RefPtr<eng::Sprite> board = eng::Sprite::create("common/common_board.png");
+    if (!board) {
+        eng::log("showPopup: no popup board picture; the text is shown alone");
+        board = BlankBoard::create();
+    }
     const eng::Size size = board->contentSize();
     board->setPosition(win.width / 2, win.height + size.height / 2);
     if (parent) parent->addChild(board.get(), 999);

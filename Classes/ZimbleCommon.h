@@ -13,7 +13,7 @@ class Sprite;
 
 // Helpers that several screens share: scene switching, time stamps and the popups.
 class ZimbleCommon {
-public:
+  public:
     // Called when a popup's message has been shown: `receiver` is the popup's target (the board
     // itself when no target was given) and `board` the popup board.
     using PopupCallback = std::function<void(eng::Node* receiver, eng::Node* board)>;

@@ -7,7 +7,7 @@
 // The visible texts in the player's language: one of "lang_en.json", "lang_zh.json" and
 // "lang_zh-Hant.json", chosen once on the first sharedLanguage() call.
 class ZimbleLanguage {
-public:
+  public:
     // The text table, chosen and loaded on the first call (engine's thread).
     static ZimbleLanguage* sharedLanguage();
 

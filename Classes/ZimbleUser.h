@@ -32,7 +32,7 @@ struct ZimbleStageData {
 // the activity's thread writes the profile as the engine's thread last saved or loaded it, with
 // the new flags: it never reads fields that the engine's thread may be changing at that moment.
 class ZimbleUser {
-public:
+  public:
     // The profile, loaded or created (and saved) on the first call. Safe from any thread.
     static ZimbleUser* sharedUser();
 
@@ -85,7 +85,7 @@ public:
     int pop = 0;
     std::string achievement;
 
-private:
+  private:
     void load(const Json::Value& root);
     void loadSubmitScores(const Json::Value& list);
     void loadScoreRecords(const Json::Value& list);

@@ -41,11 +41,17 @@ bool runBoard(const std::vector<std::string>& args, std::string& error) {
     return true;
 }
 
+void registerGameCommands() { registerScriptCommand("board", validateBoard, runBoard); }
+
+// The runner checks a whole script before it makes the application, so the game's commands
+// are known from the start of the program.
+const bool kGameCommandsRegistered = (registerGameCommands(), true);
+
 }  // namespace
 
 std::unique_ptr<eng::Application> createGameApplication() {
     const RunnerOptions& options = runnerOptions();
     if (options.hasSeed) ZimbleRandom::seed(options.seed);
-    registerScriptCommand("board", validateBoard, runBoard);
+    registerGameCommands();
     return std::make_unique<GameApplication>();
 }

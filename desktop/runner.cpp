@@ -35,9 +35,14 @@ bool applyServiceOptions(const RunnerOptions& o) {
                          o.writable.c_str());
             return false;
         }
-        eng::FileUtils::shared().setWritablePath(o.writable);
+        eng::FileUtils::shared().setWritablePath(
+            std::filesystem::absolute(o.writable, ec).lexically_normal().string());
     }
-    std::string resources = o.resources.empty() ? ZIMBLE_RESOURCE_DIR : o.resources;
+    // Absolute, so that names found under it never depend on the working directory.
+    std::error_code ec;
+    std::string resources = std::filesystem::absolute(o.resources, ec).lexically_normal().string();
+    if (ec || resources.empty()) resources = o.resources;
+    if (!resources.empty() && resources.back() == '/') resources.pop_back();
     if (!std::filesystem::is_directory(resources))
         eng::log("Runner: resource folder '%s' does not exist", resources.c_str());
     eng::FileUtils::shared().setResourceRoot(resources);
@@ -110,6 +115,9 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
             }
             backend->stepFrame();  // stops the loop once the game has ended the director
         }
+        // Closing the window is leaving the app: the game gets to save, as on the phone.
+        if (!backend->inBackground() && eng::Director::shared().sceneStackDepth() > 0)
+            backend->enterBackground();
     }
 
     runner.reset();

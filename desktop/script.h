@@ -5,8 +5,8 @@
 
 // One line of an automation script, checked and ready to run.
 struct ScriptCommand {
-    int line = 0;      // 1-based line in the script file
-    std::string name;  // "tap", "drag", ... or a registered extension command
+    int line = 0;                   // 1-based line in the script file
+    std::string name;               // "tap", "drag", ... or a registered extension command
     std::vector<std::string> args;  // the words after the name (file commands: the one path)
     std::vector<double> numbers;    // numeric arguments of the built-in commands, in order
 };

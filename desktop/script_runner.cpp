@@ -67,7 +67,8 @@ void ScriptRunner::expand(const ScriptCommand& cmd) {
         steps_.push_back({nullptr, long(n[0])});
     } else if (c == "screenshot") {
         std::string path = cmd.args[0];
-        steps_.push_back({[&b, path](std::string& error) { return b.saveScreenshot(path, error); }, 0});
+        steps_.push_back(
+            {[&b, path](std::string& error) { return b.saveScreenshot(path, error); }, 0});
     } else if (c == "dump") {
         std::string path = cmd.args[0];
         steps_.push_back({[path](std::string& error) { return writeDump(path, error); }, 0});

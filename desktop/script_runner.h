@@ -16,7 +16,7 @@ class Backend;
 // last frame drawn. The same runner drives a headless run (runToEnd) and a window (the
 // window loop calls beforeFrame once per tick).
 class ScriptRunner {
-public:
+  public:
     enum class Status {
         NeedFrame,  // run one frame, then call beforeFrame again
         Finished,   // the script has ended
@@ -33,7 +33,7 @@ public:
     Status runToEnd();
     const std::string& error() const { return error_; }
 
-private:
+  private:
     struct Step {
         std::function<bool(std::string& error)> action;  // null: run `frames` frames
         long frames = 0;

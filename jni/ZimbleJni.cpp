@@ -30,8 +30,7 @@ void clearJavaException(JNIEnv* env, const char* method) {
 // Looks up `method` on the activity and runs `call(env, activity, id)`; false (and a log
 // line) when there is no environment, no registered activity or no such method.
 template <class Call>
-bool callActivity(const char* nativeName, const char* method, const char* signature,
-                  Call&& call) {
+bool callActivity(const char* nativeName, const char* method, const char* signature, Call&& call) {
     zimbleLogPrint(ZIMBLE_LOG_DEBUG, kTag, "%s", nativeName);
     JNIEnv* env = eng::JniHelper::getEnv();
     if (!env) return false;
@@ -78,7 +77,8 @@ extern "C" {
 // --- Called by the activity ------------------------------------------------------------------
 
 JNIEXPORT void JNICALL ZIMBLE_JNI_METHOD(initJNIBridge)(JNIEnv* env, jobject thiz) {
-    zimbleLogPrint(ZIMBLE_LOG_DEBUG, kTag, "%s()", ZIMBLE_JNI_STR(ZIMBLE_JNI_METHOD(initJNIBridge)));
+    zimbleLogPrint(ZIMBLE_LOG_DEBUG, kTag, "%s()",
+                   ZIMBLE_JNI_STR(ZIMBLE_JNI_METHOD(initJNIBridge)));
     // A second registration takes over; the first reference is left as it is.
     gActivity.store(env->NewGlobalRef(thiz));
 }
@@ -129,10 +129,9 @@ void showLeaderboards(int board) {
 }
 
 void showAchievements() {
-    callActivity("showAchievements", "showAchievements", "()V",
-                 [](JNIEnv* env, jobject activity, jmethodID id) {
-                     env->CallVoidMethod(activity, id);
-                 });
+    callActivity(
+        "showAchievements", "showAchievements", "()V",
+        [](JNIEnv* env, jobject activity, jmethodID id) { env->CallVoidMethod(activity, id); });
 }
 
 void updateLeaderboard(int board, int score) {
@@ -166,10 +165,9 @@ void finish() {
 }
 
 void showBanner() {
-    callActivity("showBanner", "showBanner", "()V",
-                 [](JNIEnv* env, jobject activity, jmethodID id) {
-                     env->CallVoidMethod(activity, id);
-                 });
+    callActivity(
+        "showBanner", "showBanner", "()V",
+        [](JNIEnv* env, jobject activity, jmethodID id) { env->CallVoidMethod(activity, id); });
 }
 
 std::string getDeviceID() { return callStaticString("getIMEI"); }

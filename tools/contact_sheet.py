@@ -115,7 +115,9 @@ def draw(groups, title):
             cx = MARGIN + (i % COLS) * CELL
             cy = y + (i // COLS) * (CELL + LABEL_H - 10)
             w, h = im.size
-            s = min(1.0, THUMB / max(w, 1), THUMB / max(h, 1))
+            # Shrink big pictures to fit; blow small ones up (whole steps, at most 2x).
+            s = min(THUMB / max(w, 1), THUMB / max(h, 1))
+            s = s if s < 1 else float(min(2, int(s)))
             tw, th = max(1, int(w * s)), max(1, int(h * s))
             if w <= 4 or h <= 4:  # stretch slivers so they can be seen
                 tw, th = max(tw, 12), max(th, 12)

@@ -106,7 +106,9 @@ bool isSignedInGoogle() {
     return runnerOptions().signedIn;
 }
 
-void showFullAds(const char* placement) { record("showFullAds", args({placement ? placement : ""})); }
+void showFullAds(const char* placement) {
+    record("showFullAds", args({placement ? placement : ""}));
+}
 
 void showLeaderboards(int board) { record("showLeaderboards", args({board})); }
 

@@ -3,6 +3,7 @@
 // items, touches, the back key and one action of every kind.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,10 +46,12 @@ std::string pickFont() {
 }
 
 class DemoLayer : public Layer {
-public:
-    static RefPtr<DemoLayer> create(const std::string& font) {
+  public:
+    static RefPtr<DemoLayer> create(const std::string& font,
+                                    const std::vector<std::string>& builtFrames) {
         auto layer = RefPtr<DemoLayer>::adopt(new DemoLayer());
         layer->build(font);
+        layer->showBuiltFrames(builtFrames);
         return layer;
     }
     const char* className() const override { return "DemoLayer"; }
@@ -71,7 +74,7 @@ public:
         if (status_) status_->setString("back key x" + std::to_string(backKeys_));
     }
 
-private:
+  private:
     DemoLayer() = default;
 
     void moveFinger(Vec2 p) {
@@ -127,10 +130,10 @@ private:
             }
             // Jumps, with a delay between, and a rotate-to at the end of each round.
             if (Sprite* s = frameSprite(b, "ball_2.png", {260, 380}))
-                s->runAction(RepeatForever::create(Sequence::create(
-                    {JumpBy::create(0.8f, {0, 0}, 30, 2), DelayTime::create(0.3f),
-                     JumpTo::create(0.6f, {260, 380}, 15, 1), RotateTo::create(0.2f, 45),
-                     RotateTo::create(0.2f, 0)})));
+                s->runAction(RepeatForever::create(
+                    Sequence::create({JumpBy::create(0.8f, {0, 0}, 30, 2), DelayTime::create(0.3f),
+                                      JumpTo::create(0.6f, {260, 380}, 15, 1),
+                                      RotateTo::create(0.2f, 45), RotateTo::create(0.2f, 0)})));
             // Fades; a call-back with the node counts the rounds.
             if (Sprite* s = frameSprite(b, "ball_3.png", {40, 300}))
                 s->runAction(RepeatForever::create(Sequence::create(
@@ -181,8 +184,8 @@ private:
 
         RefPtr<MenuItemImage> pause = MenuItemImage::create(
             "button_normal.png", "button_pressed.png", [this](Node*) { togglePause(); });
-        RefPtr<MenuItemImage> tap = MenuItemImage::create(
-            "button_normal.png", "button_pressed.png", [this](Node*) { countTap(); });
+        RefPtr<MenuItemImage> tap = MenuItemImage::create("button_normal.png", "button_pressed.png",
+                                                          [this](Node*) { countTap(); });
         if (pause && tap) {
             pause->setPosition(100, 80);
             tap->setPosition(220, 80);
@@ -200,6 +203,20 @@ private:
             addChild(finger.get(), 20);
             finger->setTag(7);
             finger_ = finger.get();
+        }
+    }
+
+    // A row of frames from the built game art, when it exists, to look at.
+    void showBuiltFrames(const std::vector<std::string>& names) {
+        size_t count = std::min<size_t>(names.size(), 6);
+        for (size_t i = 0; i < count; ++i) {
+            RefPtr<Sprite> s = Sprite::createWithSpriteFrameName(names[i]);
+            if (!s) continue;
+            s->setPosition(35 + 50 * float(i), 140);
+            Size size = s->contentSize();
+            float longest = std::max(size.width, size.height);
+            if (longest > 44) s->setScale(44 / longest);
+            addChild(s.get(), 3);
         }
     }
 
@@ -259,7 +276,7 @@ private:
 };
 
 class DemoApplication : public Application {
-public:
+  public:
     ~DemoApplication() override {
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
@@ -278,10 +295,20 @@ public:
         writeDemoAssets(dir_, font);
         // The demo's own pictures first, then the built resources.
         FileUtils::shared().setSearchPaths({dir_ + "/", "image/", "config/", ""});
-        SpriteFrameCache::shared().addSpriteFramesWithFile("demo_sheet.plist");
+        SpriteFrameCache& frames = SpriteFrameCache::shared();
+        frames.addSpriteFramesWithFile("demo_sheet.plist");
+        // The built game art too, when the resources hold it.
+        std::vector<std::string> builtFrames;
+        if (FileUtils::shared().isFileExist("game/images.plist")) {
+            std::vector<std::string> before = frames.frameNames();
+            if (frames.addSpriteFramesWithFile("game/images.plist"))
+                for (const std::string& name : frames.frameNames())
+                    if (!std::binary_search(before.begin(), before.end(), name))
+                        builtFrames.push_back(name);
+        }
 
         RefPtr<Scene> scene = Scene::create();
-        RefPtr<DemoLayer> layer = DemoLayer::create(font);
+        RefPtr<DemoLayer> layer = DemoLayer::create(font, builtFrames);
         scene->addChild(layer.get(), 0, 0);
         Director::shared().runWithScene(scene.get());
         log("Demo: running");
@@ -298,7 +325,7 @@ public:
         AudioEngine::shared().resumeAllEffects();
     }
 
-private:
+  private:
     std::string dir_;
 };
 

@@ -79,8 +79,8 @@ std::string plistFor(const std::vector<FrameBox>& frames, const std::string& tex
          "<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n";
     for (const FrameBox& f : frames) {
         o << "    <key>" << f.name << "</key>\n    <dict>\n"
-          << "      <key>frame</key><string>{{" << f.x << "," << f.y << "},{" << f.w << ","
-          << f.h << "}}</string>\n"
+          << "      <key>frame</key><string>{{" << f.x << "," << f.y << "},{" << f.w << "," << f.h
+          << "}}</string>\n"
           << "      <key>offset</key><string>{0,0}</string>\n"
           << "      <key>rotated</key>" << (f.rotated ? "<true/>" : "<false/>") << "\n"
           << "      <key>sourceColorRect</key><string>{{0,0},{" << f.w << "," << f.h
@@ -117,8 +117,8 @@ bool writeSheet(const std::string& dir) {
     const int tw = 128, th = 64;
     SDL_Surface* sheet = newPicture(tw, th);
     if (!sheet) return false;
-    const Rgba colours[4] = {{240, 90, 90, 255}, {90, 200, 110, 255}, {90, 140, 240, 255},
-                             {240, 200, 70, 255}};
+    const Rgba colours[4] = {
+        {240, 90, 90, 255}, {90, 200, 110, 255}, {90, 140, 240, 255}, {240, 200, 70, 255}};
     std::vector<FrameBox> frames;
     static const char* balls[4] = {"ball_0.png", "ball_1.png", "ball_2.png", "ball_3.png"};
     for (int i = 0; i < 4; ++i) {
@@ -212,8 +212,8 @@ bool writeBitmapFont(const std::string& dir, const std::string& ttfFont) {
     std::ostringstream fnt;
     fnt << "info face=\"demo\" size=20 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 "
            "smooth=1 aa=1 padding=0,0,0,0 spacing=2,0\n"
-        << "common lineHeight=" << height << " base=" << TTF_FontAscent(font)
-        << " scaleW=" << width << " scaleH=" << height << " pages=1 packed=0\n"
+        << "common lineHeight=" << height << " base=" << TTF_FontAscent(font) << " scaleW=" << width
+        << " scaleH=" << height << " pages=1 packed=0\n"
         << "page id=0 file=\"demo_font.png\"\n"
         << "chars count=" << chars.size() << "\n";
     int x = 0;
@@ -246,7 +246,9 @@ bool writeClick(const std::string& path) {
         data.push_back(char(v & 0xff));
         data.push_back(char((v >> 8) & 0xff));
     }
-    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u32 = [](uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
     auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     std::string wav = "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) +
                       u16(1) + u32(rate) + u32(rate * 2) + u16(2) + u16(16) + "data" +

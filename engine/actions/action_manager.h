@@ -15,7 +15,7 @@ class Node;
 // start actions, or replace the scene. Actions added during a frame's step first run in the
 // next frame. Targets are not retained between frames: a node removes its actions when freed.
 class ActionManager {
-public:
+  public:
     ActionManager() = default;
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
@@ -41,9 +41,9 @@ public:
     // One frame: steps every action of every unpaused target by `dt`.
     void update(float dt);
 
-private:
+  private:
     struct Entry {
-        Node* target = nullptr;  // null once removed (purged after the step)
+        Node* target = nullptr;               // null once removed (purged after the step)
         std::vector<RefPtr<Action>> actions;  // null slots are purged after the step
         bool paused = false;
     };

@@ -9,7 +9,7 @@ namespace eng {
 // Hands the phone's keys to every registered receiver, in order of registration. Receivers
 // added during a dispatch get the next key; removed ones get nothing more at once.
 class KeypadDispatcher {
-public:
+  public:
     void addDelegate(KeypadDelegate* delegate);
     void removeDelegate(KeypadDelegate* delegate);
     void removeAll();
@@ -19,7 +19,7 @@ public:
     void dispatchBack();
     void dispatchMenu();
 
-private:
+  private:
     struct Entry {
         KeypadDelegate* delegate;
         bool removed = false;

@@ -133,10 +133,18 @@ void TouchDispatcher::dispatch(Phase phase, int id, Vec2 location) {
             if (h->removed) continue;
             RefPtr<Ref> keep(dynamic_cast<Ref*>(h->delegate));
             switch (phase) {
-                case Phase::Began: h->delegate->onTouchesBegan(set); break;
-                case Phase::Moved: h->delegate->onTouchesMoved(set); break;
-                case Phase::Ended: h->delegate->onTouchesEnded(set); break;
-                case Phase::Cancelled: h->delegate->onTouchesCancelled(set); break;
+                case Phase::Began:
+                    h->delegate->onTouchesBegan(set);
+                    break;
+                case Phase::Moved:
+                    h->delegate->onTouchesMoved(set);
+                    break;
+                case Phase::Ended:
+                    h->delegate->onTouchesEnded(set);
+                    break;
+                case Phase::Cancelled:
+                    h->delegate->onTouchesCancelled(set);
+                    break;
             }
         }
     }

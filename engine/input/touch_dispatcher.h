@@ -18,7 +18,7 @@ namespace eng {
 // nothing more, even within the event being dispatched. Receivers are not owned; a receiver
 // that is also a Ref is held while it is called.
 class TouchDispatcher {
-public:
+  public:
     TouchDispatcher() = default;
     TouchDispatcher(const TouchDispatcher&) = delete;
     TouchDispatcher& operator=(const TouchDispatcher&) = delete;
@@ -42,7 +42,7 @@ public:
     // Touches down right now.
     size_t activeTouchCount() const { return touches_.size(); }
 
-private:
+  private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     struct Handler {
         TouchDelegate* delegate;

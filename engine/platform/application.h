@@ -5,7 +5,7 @@ namespace eng {
 // The game's application object: the platform calls it once the app has launched and when
 // it goes to the background and comes back. The constructor makes it the shared one.
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
     Application(const Application&) = delete;

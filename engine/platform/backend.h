@@ -27,7 +27,7 @@ struct BackendOptions {
 };
 
 class Backend {
-public:
+  public:
     static constexpr float kDesignWidth = 320, kDesignHeight = 512;
     static constexpr int kHeadlessWidth = 640, kHeadlessHeight = 1024;
 
@@ -64,7 +64,7 @@ public:
     void enterForeground();
     bool inBackground() const { return background_; }
 
-protected:
+  protected:
     Backend();
     // Sets the director's view and design resolution for a frame of `size` pixels.
     void setUpView(Size framePixels);
@@ -73,7 +73,7 @@ protected:
     SDL_Rect viewportPixels() const;
     SceneRenderer& renderer() { return *renderer_; }
 
-private:
+  private:
     std::unique_ptr<View> view_;
     std::unique_ptr<SceneRenderer> renderer_;
     bool touchDown_ = false;

@@ -125,9 +125,13 @@ void Director::applyPendingScene() {
         ending.swap(impl_->ending);
         if (old) {
             if (old->isRunning()) old->onExit();
-            if (std::find(ending.begin(), ending.end(), old) == ending.end()) old->cleanup();
+            old->cleanup();
         }
-        for (auto& s : ending) s->cleanup();
+        // From the top of the stack down.
+        for (auto it = ending.rbegin(); it != ending.rend(); ++it)
+            if (*it != old) (*it)->cleanup();
+        old = nullptr;
+        while (!ending.empty()) ending.pop_back();
     }
     if (!impl_->hasNext) return;
     RefPtr<Scene> next = std::move(impl_->next);
@@ -141,6 +145,7 @@ void Director::applyPendingScene() {
         if (!impl_->onStack(old)) old->cleanup();
     }
     impl_->running = next;
+    old = nullptr;  // a replaced or popped scene is freed before the next one enters
     if (next) next->onEnter();
 }
 

@@ -29,8 +29,12 @@ void View::update() {
     const float sx = frame_.width / design_.width;
     const float sy = frame_.height / design_.height;
     switch (policy_) {
-        case ResolutionPolicy::ShowAll: scaleX_ = scaleY_ = std::min(sx, sy); break;
-        case ResolutionPolicy::NoBorder: scaleX_ = scaleY_ = std::max(sx, sy); break;
+        case ResolutionPolicy::ShowAll:
+            scaleX_ = scaleY_ = std::min(sx, sy);
+            break;
+        case ResolutionPolicy::NoBorder:
+            scaleX_ = scaleY_ = std::max(sx, sy);
+            break;
         case ResolutionPolicy::ExactFit:
             scaleX_ = sx;
             scaleY_ = sy;

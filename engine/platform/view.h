@@ -12,7 +12,7 @@ enum class ResolutionPolicy { ShowAll, ExactFit, NoBorder };
 
 // The window (frame, in pixels) and the design resolution (points) drawn into it.
 class View {
-public:
+  public:
     View() = default;
 
     void setFrameSize(Size pixels);
@@ -34,7 +34,7 @@ public:
     // The part of the design area that is visible (all of it except under NoBorder).
     Rect visibleDesignRect() const;
 
-private:
+  private:
     void update();
     Size frame_{320, 512}, design_{320, 512};
     ResolutionPolicy policy_ = ResolutionPolicy::ShowAll;

@@ -50,25 +50,23 @@ void Renderer::drawTextureRect(Texture2D* texture, const Rect& texRectPixels, bo
         items_.push_back(std::move(item));
         nodeStarted_ = true;
     }
-    const float tw = static_cast<float>(texture->pixelsWide());
-    const float th = static_cast<float>(texture->pixelsHigh());
     const float x0 = localRect.minX(), y0 = localRect.minY();
     const float x1 = localRect.maxX(), y1 = localRect.maxY();
     const Vec2 corners[4] = {world.apply({x0, y0}), world.apply({x1, y0}), world.apply({x1, y1}),
                              world.apply({x0, y1})};
-    // Texture coordinates, y down in the picture.
-    const float left = texRectPixels.minX() / tw, top = texRectPixels.minY() / th;
+    // Texture coordinates in texels, y down in the picture.
+    const float left = texRectPixels.minX(), top = texRectPixels.minY();
     Vec2 uv[4];
     if (!rotated) {
-        const float right = texRectPixels.maxX() / tw, bottom = texRectPixels.maxY() / th;
+        const float right = texRectPixels.maxX(), bottom = texRectPixels.maxY();
         uv[0] = {left, bottom};
         uv[1] = {right, bottom};
         uv[2] = {right, top};
         uv[3] = {left, top};
     } else {
         // Turned 90 degrees clockwise: the frame's left edge runs along the stored top edge.
-        const float right = (texRectPixels.minX() + texRectPixels.size.height) / tw;
-        const float bottom = (texRectPixels.minY() + texRectPixels.size.width) / th;
+        const float right = left + texRectPixels.size.height;
+        const float bottom = top + texRectPixels.size.width;
         uv[0] = {left, top};
         uv[1] = {left, bottom};
         uv[2] = {right, bottom};

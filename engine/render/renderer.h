@@ -11,7 +11,8 @@ namespace eng {
 
 class Node;
 
-// One corner of a textured quad: position in design points, texture coordinates in 0..1.
+// One corner of a textured quad: position in design points, texture coordinates in texels
+// (pixels of the picture, y down).
 struct QuadVertex {
     Vec2 pos;
     Vec2 uv;

@@ -21,6 +21,8 @@ constexpr size_t kMaxRawRects = 64;
 constexpr size_t kMaxRects = 6;
 // Above this share of the viewport a full redraw is cheaper.
 constexpr double kFullRedrawShare = 0.6;
+// Transparent texels added right of and below every uploaded texture.
+constexpr int kPad = 2;
 
 uint64_t fnv(uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -150,24 +152,34 @@ bool SceneRenderer::ensureRenderer(SDL_Surface* target) {
     return true;
 }
 
-SDL_Texture* SceneRenderer::gpuTexture(Texture2D* texture) {
+SceneRenderer::GpuTexture* SceneRenderer::gpuTexture(Texture2D* texture) {
     auto it = gpu_.find(texture);
     if (it != gpu_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.handle;
+        return &it->second;
     }
     GpuTexture g;
     g.texture = texture;
     g.lastUsed = frame_;
-    g.handle = SDL_CreateTextureFromSurface(sdl_, texture->surface());
+    // Two transparent texels of padding right and below: see texCoord().
+    SDL_Surface* src = texture->surface();
+    SDL_Surface* padded = SDL_CreateRGBSurfaceWithFormat(0, src->w + kPad, src->h + kPad, 32,
+                                                         SDL_PIXELFORMAT_RGBA32);
+    if (padded) {
+        SDL_FillRect(padded, nullptr, 0);
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(src, nullptr, padded, nullptr);
+        g.width = static_cast<float>(padded->w);
+        g.height = static_cast<float>(padded->h);
+        g.handle = SDL_CreateTextureFromSurface(sdl_, padded);
+        SDL_FreeSurface(padded);
+    }
     if (!g.handle) {
         log("SceneRenderer: can't upload texture %s: %s", texture->key().c_str(), SDL_GetError());
     } else {
         SDL_SetTextureBlendMode(g.handle, SDL_BLENDMODE_BLEND);
     }
-    SDL_Texture* handle = g.handle;
-    gpu_.emplace(texture, std::move(g));
-    return handle;
+    return &gpu_.emplace(texture, std::move(g)).first->second;
 }
 
 void SceneRenderer::pruneTextures() {
@@ -181,11 +193,38 @@ void SceneRenderer::pruneTextures() {
     }
 }
 
+// Quads go to SDL as triangles sharing the bottom-left/top-right diagonal, which SDL's software
+// renderer never turns into a scaled blit (a blit's result depends on the clip rectangle, so
+// dirty-region redraws would not match full ones). Its triangles take texture coordinates as
+// whole texels and pull the largest one in by a texel, dropping a column and a row; so the far
+// edge is handed over one texel further out, inside the padding. Quarter texels keep float
+// error off the texel boundaries.
+void SceneRenderer::appendQuad(const GpuTexture& gpu, const QuadVertex* quad, SDL_Color colour) {
+    if (gpu.width <= 0 || gpu.height <= 0) return;
+    SDL_FPoint p[4];
+    for (int k = 0; k < 4; ++k) p[k] = toScreen(quad[k].pos);
+    float minU = quad[0].uv.x, minV = quad[0].uv.y;
+    for (int k = 1; k < 4; ++k) {
+        minU = std::min(minU, quad[k].uv.x);
+        minV = std::min(minV, quad[k].uv.y);
+    }
+    const float far = 1.25f;
+    const int base = static_cast<int>(scratch_.size());
+    for (int k = 0; k < 4; ++k) {
+        SDL_Vertex v;
+        v.position = p[k];
+        v.color = colour;
+        v.tex_coord = {(quad[k].uv.x + (quad[k].uv.x > minU ? far : 0.25f)) / gpu.width,
+                       (quad[k].uv.y + (quad[k].uv.y > minV ? far : 0.25f)) / gpu.height};
+        scratch_.push_back(v);
+    }
+    // Corners: 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left (of the frame).
+    for (int k : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + k);
+}
+
 SDL_FPoint SceneRenderer::toScreen(Vec2 p) const {
-    // SDL's software rasteriser samples at pixel corners; half a pixel back makes it sample
-    // at pixel centres, so a texel lands on exactly one pixel at 1:1.
-    return {static_cast<float>(viewport_.x) + p.x * scale_ - 0.5f,
-            static_cast<float>(viewport_.y) + (designH_ - p.y) * scale_ - 0.5f};
+    return {static_cast<float>(viewport_.x) + p.x * scale_,
+            static_cast<float>(viewport_.y) + (designH_ - p.y) * scale_};
 }
 
 void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
@@ -213,6 +252,7 @@ void SceneRenderer::drawItems(const SDL_Rect* clip) {
         // One run: this item and every later one of the same texture that touches the clip,
         // up to the first touching item of another texture.
         Texture2D* texture = items[i].texture;
+        GpuTexture* gpu = gpuTexture(texture);
         scratch_.clear();
         scratchIndices_.clear();
         size_t j = i;
@@ -222,24 +262,11 @@ void SceneRenderer::drawItems(const SDL_Rect* clip) {
             const DrawItem& item = items[j];
             const SDL_Color c{item.color.r, item.color.g, item.color.b, item.opacity};
             const size_t quadCount = item.quads.size() / 4;
-            for (size_t q = 0; q < quadCount; ++q) {
-                const int base = static_cast<int>(scratch_.size());
-                for (int k = 0; k < 4; ++k) {
-                    const QuadVertex& v = item.quads[q * 4 + k];
-                    SDL_Vertex sv;
-                    sv.position = toScreen(v.pos);
-                    sv.color = c;
-                    sv.tex_coord.x = v.uv.x;
-                    sv.tex_coord.y = v.uv.y;
-                    scratch_.push_back(sv);
-                }
-                for (int k : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + k);
-            }
+            for (size_t q = 0; q < quadCount; ++q) appendQuad(*gpu, &item.quads[q * 4], c);
             ++stats_.spritesDrawn;
         }
-        SDL_Texture* handle = gpuTexture(texture);
-        if (handle && !scratch_.empty()) {
-            SDL_RenderGeometry(sdl_, handle, scratch_.data(), static_cast<int>(scratch_.size()),
+        if (gpu->handle && !scratch_.empty()) {
+            SDL_RenderGeometry(sdl_, gpu->handle, scratch_.data(), static_cast<int>(scratch_.size()),
                                scratchIndices_.data(), static_cast<int>(scratchIndices_.size()));
             ++stats_.drawCalls;
         }

@@ -56,12 +56,14 @@ class SceneRenderer {
     struct GpuTexture {
         RefPtr<Texture2D> texture;
         SDL_Texture* handle = nullptr;
+        float width = 0, height = 0;  // uploaded size, with padding
         unsigned long lastUsed = 0;
     };
 
     bool ensureRenderer(SDL_Surface* target);
     void dropRenderer();
-    SDL_Texture* gpuTexture(Texture2D* texture);
+    GpuTexture* gpuTexture(Texture2D* texture);
+    void appendQuad(const GpuTexture& gpu, const QuadVertex* quad, SDL_Color colour);
     void pruneTextures();
     SDL_FPoint toScreen(Vec2 designPoint) const;
     void visit(Node* node, const AffineTransform& parentWorld);

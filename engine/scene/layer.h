@@ -11,7 +11,7 @@ enum class TouchMode { AllAtOnce, OneByOne };
 // and its position is its bottom-left corner. Its receivers are registered while it is on the
 // stage (on enter) and removed when it leaves (on exit).
 class Layer : public Node, public TouchDelegate, public KeypadDelegate {
-public:
+  public:
     static RefPtr<Layer> create();
     const char* className() const override { return "Layer"; }
 
@@ -35,11 +35,11 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
+  protected:
     Layer();
     ~Layer() override;
 
-private:
+  private:
     void updateTouchRegistration();
     bool touchEnabled_ = false, keypadEnabled_ = false, swallows_ = false;
     bool touchRegistered_ = false, keypadRegistered_ = false;

@@ -7,11 +7,11 @@ namespace eng {
 // The root of what the Director runs. It covers the design area (content size = design size),
 // and its position is its bottom-left corner.
 class Scene : public Node {
-public:
+  public:
     static RefPtr<Scene> create();
     const char* className() const override { return "Scene"; }
 
-protected:
+  protected:
     Scene();
     ~Scene() override = default;
 };

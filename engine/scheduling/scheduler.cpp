@@ -32,11 +32,11 @@ bool Scheduler::hasSystemHook(const std::string& key) const {
 
 // --- Per-frame updates -----------------------------------------------------------------------
 void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
-    auto at = std::upper_bound(updates_.begin(), updates_.end(), entry,
-                               [](const auto& a, const auto& b) {
-                                   if (a->priority != b->priority) return a->priority < b->priority;
-                                   return a->order < b->order;
-                               });
+    auto at =
+        std::upper_bound(updates_.begin(), updates_.end(), entry, [](const auto& a, const auto& b) {
+            if (a->priority != b->priority) return a->priority < b->priority;
+            return a->order < b->order;
+        });
     updates_.insert(at, std::move(entry));
 }
 

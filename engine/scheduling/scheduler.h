@@ -15,7 +15,7 @@ class ActionManager;
 // updates (by priority, then order of scheduling), timers (in order of scheduling).
 // Targets are held during their call; entries added during a frame first run in the next one.
 class Scheduler {
-public:
+  public:
     Scheduler() = default;
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -60,7 +60,7 @@ public:
     // One frame.
     void update(float dt);
 
-private:
+  private:
     struct Hook {
         std::string key;
         std::function<void(float)> fn;

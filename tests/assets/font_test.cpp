@@ -90,6 +90,11 @@ TEST(BitmapFont, HasTheDigitsAndXAboutTwentyPointsHighInBothDensities) {
             EXPECT_GE(r.minY(), 0) << c;
             EXPECT_LE(r.maxX(), pageW) << c;
             EXPECT_LE(r.maxY(), pageH) << c;
+            // Inside the label's box: the box spans the advances and the line height.
+            EXPECT_GE(it->second.xOffset, 0) << c;
+            EXPECT_LE(it->second.xOffset + r.size.width, it->second.xAdvance) << c;
+            EXPECT_GE(it->second.yOffset, 0) << c;
+            EXPECT_LE(it->second.yOffset + r.size.height, config->lineHeight) << c;
             if (c != 'x') {
                 EXPECT_GE(r.size.height / scale, 16) << c;
                 EXPECT_LE(r.size.height / scale, 26) << c;

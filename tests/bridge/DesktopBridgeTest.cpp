@@ -1,15 +1,15 @@
 // The platform bridge on Linux: recorded calls, answers from the runner's options, the device
 // identifier kept in the writable directory, and links opened without a shell.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <json/writer.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <algorithm>
 #include <thread>
 
 #include "desktop/bridge/desktop_bridge.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class DesktopBridge : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zimble-desktop-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -128,11 +128,16 @@ TEST_F(DesktopBridge, OnlyWebAndMailLinksAreOpenable) {
         bool openable;
     };
     const Case cases[] = {
-        {"http://example.com", true},    {"HTTPS://example.com/x?y=1", true},
-        {"mailto:help@example.com", true}, {"https://", false},
-        {"file:///etc/passwd", false},   {"javascript:alert(1)", false},
-        {"-h", false},                   {"", false},
-        {"  https://example.com", false}, {"ftp://example.com", false},
+        {"http://example.com", true},
+        {"HTTPS://example.com/x?y=1", true},
+        {"mailto:help@example.com", true},
+        {"https://", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"-h", false},
+        {"", false},
+        {"  https://example.com", false},
+        {"ftp://example.com", false},
     };
     for (const Case& c : cases) EXPECT_EQ(isOpenableLink(c.url), c.openable) << c.url;
 }
@@ -141,16 +146,17 @@ TEST_F(DesktopBridge, OnlyWebAndMailLinksAreOpenable) {
 TEST_F(DesktopBridge, OpensLinksWithTheOpenerAndNoShell) {
     const fs::path opener = dir_ / "opener.sh";
     const fs::path out = dir_ / "opener.out";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.tmp\"\nmv \"$0.tmp\" \""
-                          << out.string() << "\"\n";
+    std::ofstream(opener)
+        << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.tmp\"\nmv \"$0.tmp\" \"" << out.string()
+        << "\"\n";
     fs::permissions(opener, fs::perms::owner_all);
     setDesktopLinkOpener(opener.string());
     RunnerOptions windowed;
     setRunnerOptions(windowed);
 
     const fs::path marker = dir_ / "marker";
-    const std::string url = "https://example.com/a b;touch " + marker.string() + " $(touch " +
-                            marker.string() + ")'\"";
+    const std::string url =
+        "https://example.com/a b;touch " + marker.string() + " $(touch " + marker.string() + ")'\"";
     openURLJNI("file:///etc/passwd");  // refused: nothing runs
     openURLJNI(url.c_str());
     for (int i = 0; i < 500 && !fs::exists(out); ++i) {

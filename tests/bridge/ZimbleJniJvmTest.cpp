@@ -56,10 +56,27 @@ Vm& vm() {
         if (local) made.activityClass = static_cast<jclass>(made.env->NewGlobalRef(local));
         return made;
     }();
+    // Registered after the VM record is complete, so it runs before that record goes away.
+    static const bool removesTheDirectoryAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(vm().writable, ignored);
+        });
+        return true;
+    }();
+    (void)removesTheDirectoryAtExit;
     return v;
 }
 
 JNIEnv* env() { return vm().env; }
+
+// Every call the test makes into Java is checked, so the VM's JNI checks see no unchecked one.
+void checkJava(const char* what) {
+    if (!env()->ExceptionCheck()) return;
+    env()->ExceptionDescribe();
+    env()->ExceptionClear();
+    ADD_FAILURE() << what << " threw";
+}
 
 jmethodID staticMethod(const char* name, const char* signature) {
     return env()->GetStaticMethodID(vm().activityClass, name, signature);
@@ -74,7 +91,7 @@ void loadLibrary() {
                                 staticMethod("loadLibrary", "(Ljava/lang/String;)V"), path);
     env()->DeleteLocalRef(path);
     vm().loaded = !env()->ExceptionCheck();
-    if (!vm().loaded) env()->ExceptionDescribe();
+    checkJava("loadLibrary");
 }
 
 // A stand-in activity created and registered from Java, as the app does.
@@ -83,6 +100,7 @@ jobject registerActivity(bool signedIn) {
     std::string sig = std::string("(Z)L") + ZIMBLE_ACTIVITY_CLASS + ";";
     jobject local = env()->CallStaticObjectMethod(vm().activityClass,
                                                   staticMethod("create", sig.c_str()), signedIn);
+    checkJava("create");
     vm().activity = env()->NewGlobalRef(local);
     env()->DeleteLocalRef(local);
     return vm().activity;
@@ -93,6 +111,7 @@ void answer(const char* deviceId, const char* language) {
     env()->CallStaticVoidMethod(vm().activityClass,
                                 staticMethod("answer", "(Ljava/lang/String;Ljava/lang/String;)V"),
                                 id, locale);
+    checkJava("answer");
     if (id) env()->DeleteLocalRef(id);
     if (locale) env()->DeleteLocalRef(locale);
 }
@@ -101,6 +120,7 @@ void answer(const char* deviceId, const char* language) {
 std::vector<std::string> takeJavaCalls() {
     auto str = static_cast<jstring>(env()->CallStaticObjectMethod(
         vm().activityClass, staticMethod("takeCalls", "()Ljava/lang/String;")));
+    checkJava("takeCalls");
     std::string all = eng::JniHelper::jstring2string(env(), str);
     env()->DeleteLocalRef(str);
     std::vector<std::string> calls;
@@ -141,7 +161,7 @@ Json::Value savedProfile() {
 }
 
 class ZimbleJniJvm : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(vm().env, nullptr) << "no Java VM";
         ASSERT_NE(vm().activityClass, nullptr) << "no " << ZIMBLE_ACTIVITY_CLASS;
@@ -173,8 +193,8 @@ TEST_F(ZimbleJniJvm, CallsBeforeTheActivityRegistersAreSkipped) {
     showLeaderboards(3);
     finish();
     std::vector<std::string> others;
-    EXPECT_EQ(takeBridgeLines(&others), (std::vector<std::string>{"isSignedInGoogle",
-                                                                   "showLeaderboards", "finish"}));
+    EXPECT_EQ(takeBridgeLines(&others),
+              (std::vector<std::string>{"isSignedInGoogle", "showLeaderboards", "finish"}));
     EXPECT_TRUE(contains(others, "showLeaderboards before the activity registered"));
     // The static calls need only the class.
     EXPECT_EQ(getLanguage(), "en_US");
@@ -190,6 +210,7 @@ TEST_F(ZimbleJniJvm, FlagMethodsKeepTheFlagsInTheSavedProfile) {
     // Driven from Java: read, set login, set refuse and clear login.
     auto drive = env()->GetMethodID(vm().activityClass, "driveFlags", "()Ljava/lang/String;");
     auto answers = static_cast<jstring>(env()->CallObjectMethod(vm().activity, drive));
+    checkJava("driveFlags");
     EXPECT_EQ(eng::JniHelper::jstring2string(env(), answers), "false false false true true false");
     env()->DeleteLocalRef(answers);
     Json::Value saved = savedProfile();
@@ -233,26 +254,26 @@ TEST_F(ZimbleJniJvm, EveryNativeCallReachesItsJavaMethod) {
     EXPECT_EQ(getLanguage(), "zh_TW");
     openURLJNI("mailto:help@example.com?subject=中文");
 
-    EXPECT_EQ(takeJavaCalls(), (std::vector<std::string>{
-                                   "isSignedInGoogle ()Z",
-                                   "showFullAds (Ljava/lang/String;)V gamestart",
-                                   "showLeaderboards (I)V -1",
-                                   "showAchievements ()V",
-                                   "updateLeaderboard (II)V 1 5230",
-                                   "updateAchievement (I)V 13",
-                                   "updateAchievement (II)V 5 2",
-                                   "finish ()V",
-                                   "showBanner ()V",
-                                   "getIMEI ()Ljava/lang/String;",
-                                   "getLanguage ()Ljava/lang/String;",
-                                   "openURL (Ljava/lang/String;)V mailto:help@example.com?subject=中文",
-                               }));
+    EXPECT_EQ(takeJavaCalls(),
+              (std::vector<std::string>{
+                  "isSignedInGoogle ()Z",
+                  "showFullAds (Ljava/lang/String;)V gamestart",
+                  "showLeaderboards (I)V -1",
+                  "showAchievements ()V",
+                  "updateLeaderboard (II)V 1 5230",
+                  "updateAchievement (I)V 13",
+                  "updateAchievement (II)V 5 2",
+                  "finish ()V",
+                  "showBanner ()V",
+                  "getIMEI ()Ljava/lang/String;",
+                  "getLanguage ()Ljava/lang/String;",
+                  "openURL (Ljava/lang/String;)V mailto:help@example.com?subject=中文",
+              }));
     // Instance calls log their native name; the static ones log nothing.
-    EXPECT_EQ(takeBridgeLines(),
-              (std::vector<std::string>{"isSignedInGoogle", "showFullAds", "showLeaderboards",
-                                        "showAchievements", "updateLeaderboard",
-                                        "updateAchievement", "updateAchievementIncremental",
-                                        "finish", "showBanner"}));
+    EXPECT_EQ(takeBridgeLines(), (std::vector<std::string>{
+                                     "isSignedInGoogle", "showFullAds", "showLeaderboards",
+                                     "showAchievements", "updateLeaderboard", "updateAchievement",
+                                     "updateAchievementIncremental", "finish", "showBanner"}));
 }
 
 TEST_F(ZimbleJniJvm, NeutralAnswersWhenJavaSaysNoOrNothing) {
@@ -284,9 +305,9 @@ TEST_F(ZimbleJniJvm, MissingMethodsAndJavaExceptionsLeaveTheBridgeWorking) {
 
     // A Java method that throws: the exception is cleared and the next call goes through.
     jobject activity = registerActivity(true);
-    env()->CallVoidMethod(activity, env()->GetMethodID(vm().activityClass, "setThrowOnBanner",
-                                                       "(Z)V"),
-                          JNI_TRUE);
+    env()->CallVoidMethod(
+        activity, env()->GetMethodID(vm().activityClass, "setThrowOnBanner", "(Z)V"), JNI_TRUE);
+    checkJava("setThrowOnBanner");
     takeJavaCalls();
     others.clear();
     showBanner();
@@ -294,7 +315,8 @@ TEST_F(ZimbleJniJvm, MissingMethodsAndJavaExceptionsLeaveTheBridgeWorking) {
     EXPECT_TRUE(contains(others, "showBanner threw a Java exception"));
     EXPECT_FALSE(env()->ExceptionCheck());
     showAchievements();
-    EXPECT_EQ(takeJavaCalls(), (std::vector<std::string>{"showBanner ()V", "showAchievements ()V"}));
+    EXPECT_EQ(takeJavaCalls(),
+              (std::vector<std::string>{"showBanner ()V", "showAchievements ()V"}));
 }
 
 TEST_F(ZimbleJniJvm, ACallFromANewThreadAttachesIt) {

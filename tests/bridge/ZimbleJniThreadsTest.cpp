@@ -37,7 +37,8 @@ TEST(ZimbleJniThreads, FlagSavesFromTheActivityThreadNeverOverlapTheEngineSaves)
             // The first call may be the one that creates the profile.
             ZIMBLE_JNI_METHOD(updateRefuseGoogle)(nullptr, nullptr, i % 2 ? 2 : 0);
             ZIMBLE_JNI_METHOD(updateLoginGoogle)(nullptr, nullptr, i % 3 == 0);
-            EXPECT_EQ(ZIMBLE_JNI_METHOD(isRefuseGoogle)(nullptr, nullptr), i % 2 ? JNI_TRUE : JNI_FALSE);
+            EXPECT_EQ(ZIMBLE_JNI_METHOD(isRefuseGoogle)(nullptr, nullptr),
+                      i % 2 ? JNI_TRUE : JNI_FALSE);
         }
         ZIMBLE_JNI_METHOD(updateRefuseGoogle)(nullptr, nullptr, 1);
         ZIMBLE_JNI_METHOD(updateLoginGoogle)(nullptr, nullptr, 1);

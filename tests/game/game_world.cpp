@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+
 #include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleUser.h"
@@ -17,6 +19,7 @@
 #include "engine/platform/view.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/scene.h"
 
 const char* const kDeadBoard =
@@ -34,11 +37,11 @@ eng::View& testView() {
     return view;
 }
 
-// Frames of the piece sheet for runs without built art: one plain texture, pieces 40 x 40.
+// Frames of the piece sheet for runs without built art, all on the stand-in sheet picture;
+// pieces 40 x 40.
 void addStandInFrames() {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 120, 60, 255));
-    auto texture = eng::Texture2D::createWithSurface(surface, "stand-in pieces");
+    eng::Texture2D* texture = eng::TextureCache::shared().addImage("game/images.png");
+    ASSERT_NE(texture, nullptr);
     auto add = [&](const std::string& name, float size) {
         eng::SpriteFrameCache::shared().addSpriteFrame(
             eng::SpriteFrame::create(texture, eng::Rect(0, 0, size, size), false, {0, 0},
@@ -77,7 +80,10 @@ void writeStandInPictures(const std::string& root) {
         "option/option_yes1.png", "option/option_yes2.png", "option/option_no1.png",
         "option/option_no2.png", "menu/menu_background.png", "menu/menu_title.png",
         "menu/menu_button1_1.png", "menu/menu_button1_2.png", "menu/menu_button2_1.png",
-        "menu/menu_button2_2.png"};
+        "menu/menu_button2_2.png", "game/game_timebar.png", "game/game_clock.png",
+        "game/game_blazing.png", "game/mode1_background.png", "game/mode2_background.png",
+        "game/mode1_board.png", "game/mode2_board.png", "game/mode2_sugar_bg.png",
+        "game/mode2_score_bg.png", "game/game_score_lvl_bg.png"};
     for (const char* name : names) {
         std::string path = root + "/image/" + name;
         std::string dir = path.substr(0, path.rfind('/'));
@@ -87,6 +93,12 @@ void writeStandInPictures(const std::string& root) {
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 90, 160, 220, 255));
         ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << path;
         SDL_FreeSurface(s);
+    }
+    // Sounds need only exist for the silent audio backend to record them.
+    std::string sounds = root + "/config/sound";
+    ASSERT_EQ(std::system(("mkdir -p '" + sounds + "'").c_str()), 0);
+    for (const char* name : {"click.mp3", "opening.mp3", "mode1_sound.mp3", "energy_mode.mp3"}) {
+        std::ofstream(sounds + "/" + name);
     }
 }
 

@@ -1,10 +1,9 @@
-#include "Classes/ZimbleLanguage.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "Classes/ZimbleLanguage.h"
 #include "desktop/runner_options.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"

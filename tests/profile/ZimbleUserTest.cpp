@@ -1,5 +1,3 @@
-#include "Classes/ZimbleUser.h"
-
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <sys/resource.h>
@@ -12,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "Classes/ZimbleUser.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
 
@@ -40,7 +39,7 @@ bool logged(const std::vector<std::string>& lines, const std::string& part) {
 
 // A fresh writable directory for each test, removed afterwards.
 class ProfileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zimble-profile-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -71,9 +70,9 @@ TEST_F(ProfileTest, NoFileCreatesAndSavesANewProfile) {
     EXPECT_EQ(saved["achievement"].asString(), std::string(14, 'N'));
     EXPECT_EQ(saved["volume"].asDouble(), 0.5);
     EXPECT_EQ(saved["sfx"].asDouble(), 0.5);
-    for (const char* key : {"mode1_item1", "mode1_item2", "mode1_item3", "mode1_item4",
-                            "mode1_rank", "mode2_rank", "mode3_rank", "mode1_best", "mode2_best",
-                            "mode3_best", "coin", "pop"}) {
+    for (const char* key :
+         {"mode1_item1", "mode1_item2", "mode1_item3", "mode1_item4", "mode1_rank", "mode2_rank",
+          "mode3_rank", "mode1_best", "mode2_best", "mode3_best", "coin", "pop"}) {
         EXPECT_TRUE(saved[key].isInt()) << key;
         EXPECT_EQ(saved[key].asInt(), 0) << key;
     }

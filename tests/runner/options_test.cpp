@@ -16,8 +16,8 @@ TEST(RunnerOptions, EveryOption) {
     RunnerOptions o;
     std::string error;
     ASSERT_EQ(parse({"--headless", "--frame", "320x480", "--writable", "/tmp/w", "--seed",
-                     "18446744073709551615", "--language", "zh_TW", "--log=/tmp/l.txt",
-                     "--script", "s.txt", "--signed-in", "--resources", "/r", "--demo"},
+                     "18446744073709551615", "--language", "zh_TW", "--log=/tmp/l.txt", "--script",
+                     "s.txt", "--signed-in", "--resources", "/r", "--demo"},
                     o, error),
               OptionsResult::Run)
         << error;

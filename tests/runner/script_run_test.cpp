@@ -42,7 +42,7 @@ void record(const std::string& what, eng::Vec2 p = {}) {
 }
 
 class RecordingLayer : public eng::Layer {
-public:
+  public:
     static eng::RefPtr<RecordingLayer> create() {
         auto l = eng::RefPtr<RecordingLayer>::adopt(new RecordingLayer());
         l->setTouchEnabled(true);
@@ -61,7 +61,7 @@ public:
 };
 
 class RecordingApp : public eng::Application {
-public:
+  public:
     bool applicationDidFinishLaunching() override {
         auto scene = eng::Scene::create();
         scene->addChild(RecordingLayer::create().get(), 0, 0);
@@ -73,7 +73,7 @@ public:
 };
 
 class ScriptRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::setLogQuiet(true);
         Director::shared().resetForTests();
@@ -110,9 +110,9 @@ TEST_F(ScriptRun, InputArrivesBetweenFramesAndEachRunsOneFrame) {
     ASSERT_EQ(play("tap 10 20\ndrag 0 0 100 50 4\nback\nwait 0.1\nframes 3\n"),
               ScriptRunner::Status::Finished);
     const std::vector<Event> expected = {
-        {"began", 1, 10, 20}, {"ended", 2, 10, 20},  {"began", 3, 0, 0},
-        {"moved", 4, 25, 12.5}, {"moved", 5, 50, 25}, {"moved", 6, 75, 37.5},
-        {"moved", 7, 100, 50}, {"ended", 8, 100, 50}, {"back", 9},
+        {"began", 1, 10, 20},   {"ended", 2, 10, 20},  {"began", 3, 0, 0},
+        {"moved", 4, 25, 12.5}, {"moved", 5, 50, 25},  {"moved", 6, 75, 37.5},
+        {"moved", 7, 100, 50},  {"ended", 8, 100, 50}, {"back", 9},
     };
     EXPECT_EQ(events(), expected);
     // 1 launch frame, 2 tap, 6 drag, 1 back, 6 wait (0.1 s at 1/60), 3 frames.
@@ -133,8 +133,8 @@ TEST_F(ScriptRun, SeparateDownMoveUpAndBackgroundCancelsTheTouch) {
     ASSERT_EQ(play("down 5 5\nmove 6 7\nbackground\nforeground\nup 1 1\n"),
               ScriptRunner::Status::Finished);
     const std::vector<Event> expected = {
-        {"began", 1, 5, 5},      {"moved", 2, 6, 7},  {"cancelled", 3, 6, 7},
-        {"background", 3},       {"foreground", 4},
+        {"began", 1, 5, 5}, {"moved", 2, 6, 7}, {"cancelled", 3, 6, 7},
+        {"background", 3},  {"foreground", 4},
     };
     // The up after the cancel reaches nobody.
     EXPECT_EQ(events(), expected);
@@ -147,13 +147,13 @@ TEST_F(ScriptRun, QuitStopsTheScript) {
 
 TEST_F(ScriptRun, FailingExtensionIsAScriptErrorWithItsLine) {
     int runs = 0;
-    registerScriptCommand(
-        "boom", nullptr, [&runs](const std::vector<std::string>& args, std::string& error) {
-            ++runs;
-            if (args.empty()) return true;
-            error = "went off: " + args[0];
-            return false;
-        });
+    registerScriptCommand("boom", nullptr,
+                          [&runs](const std::vector<std::string>& args, std::string& error) {
+                              ++runs;
+                              if (args.empty()) return true;
+                              error = "went off: " + args[0];
+                              return false;
+                          });
     std::string error;
     EXPECT_EQ(play("boom\nframes 2\nboom now\ntap 1 1\n", &error), ScriptRunner::Status::Failed);
     EXPECT_EQ(runs, 2);

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ZimbleBinary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zimble-runner-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -83,9 +83,12 @@ TEST_F(ZimbleBinary, ScriptTapsDragsWaitsAndDumps) {
                         "tap 220 80\n"
                         "drag 40 150 150 200 5\n"
                         "wait 0.5\n"
-                        "dump " + path("first.json") + "\n"
+                        "dump " +
+                        path("first.json") +
+                        "\n"
                         "frames 10\n"
-                        "dump " + path("second.json") + "\n"),
+                        "dump " +
+                        path("second.json") + "\n"),
               0)
         << output_;
 
@@ -119,17 +122,18 @@ TEST_F(ZimbleBinary, ScriptTapsDragsWaitsAndDumps) {
     EXPECT_EQ((*batch)["children"][0]["class"].asString(), "Sprite");
     EXPECT_TRUE((*batch)["children"][0].isMember("frame") ||
                 (*batch)["children"][0].isMember("texture"));
-    EXPECT_NE(findNode(scene, [](const Json::Value& n) {
-                  return n["class"].asString() == "LabelTTF" && n["text"].asString() == "taps: 1";
-              }),
+    EXPECT_NE(findNode(scene,
+                       [](const Json::Value& n) {
+                           return n["class"].asString() == "LabelTTF" &&
+                                  n["text"].asString() == "taps: 1";
+                       }),
               nullptr);
     EXPECT_NE(findNode(scene,
                        [](const Json::Value& n) {
                            return n["class"].asString() == "LabelBMFont" && n.isMember("text");
                        }),
               nullptr);
-    EXPECT_NE(findNode(scene,
-                       [](const Json::Value& n) { return n["class"].asString() == "Menu"; }),
+    EXPECT_NE(findNode(scene, [](const Json::Value& n) { return n["class"].asString() == "Menu"; }),
               nullptr);
 
     EXPECT_TRUE(hasLine(first["log"], "Demo: running")) << first["log"].toStyledString();

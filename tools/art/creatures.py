@@ -8,7 +8,7 @@ them) and flipped here.
 
 import math
 
-from svgkit import (blur_filter, doc, lin_grad, rad_grad, shade, sparkle_path, star_path,
+from svgkit import (FONT, doc, lin_grad, rad_grad, shade, sparkle_path, star_path,
                     uid)
 
 INK = "#3a2440"  # eyes, mouths and lines
@@ -499,13 +499,15 @@ def bomb_overlay(i):
 
 
 def cross_background():
-    """The light cross shown behind a cross piece (56 x 56, centred on the piece)."""
-    gid, g = lin_grad([(0, "#fff", 0), (0.5, "#fffbd0", 0.95), (1, "#fff", 0)], 0, 0, 1, 0)
-    gid2, g2 = lin_grad([(0, "#fff", 0), (0.5, "#fffbd0", 0.95), (1, "#fff", 0)], 0, 0, 0, 1)
-    rid, rg = rad_grad([(0, "#fff59a", 0.9), (1, "#ffb000", 0)])
-    return (f'<defs>{g}{g2}{rg}</defs><circle cx="20" cy="20" r="24" fill="url(#{rid})"/>'
-            f'<rect x="-8" y="14" width="56" height="12" rx="6" fill="url(#{gid})"/>'
-            f'<rect x="14" y="-8" width="12" height="56" rx="6" fill="url(#{gid2})"/>')
+    """The beams of light shown behind a cross piece (72 x 72, centred on the piece)."""
+    gid, g = lin_grad([(0, "#ff8a00", 0), (0.5, "#ffc000", 1), (1, "#ff8a00", 0)], 0, 0, 1, 0)
+    gid2, g2 = lin_grad([(0, "#ff8a00", 0), (0.5, "#ffd000", 1), (1, "#ff8a00", 0)], 0, 0, 0, 1)
+    rid, rg = rad_grad([(0, "#fff3a0", 1), (0.45, "#ffb000", 0.9), (1, "#ff7a00", 0)])
+    return (f'<defs>{g}{g2}{rg}</defs><circle cx="20" cy="20" r="27" fill="url(#{rid})"/>'
+            f'<rect x="-16" y="12" width="72" height="16" rx="8" fill="url(#{gid})"/>'
+            f'<rect x="12" y="-16" width="16" height="72" rx="8" fill="url(#{gid2})"/>'
+            f'<rect x="-13" y="18.2" width="66" height="3.6" rx="1.8" fill="#fff" opacity="0.9"/>'
+            f'<rect x="18.2" y="-13" width="3.6" height="66" rx="1.8" fill="#fff" opacity="0.9"/>')
 
 
 def cross_overlay(i):
@@ -563,18 +565,22 @@ def fire_badge():
 
 
 def focus_ring():
-    """The selection ring: a bright candy ring with corner brackets (40 x 40)."""
+    """The selection ring: a thick glowing candy ring with pink corner brackets (40 x 40)."""
     brackets = "".join(
-        f'<path d="M3 11 L3 5 Q3 3 5 3 L11 3" transform="rotate({r} 20 20)"/>'
+        f'<path d="M2.5 11.5 L2.5 5 Q2.5 2.5 5 2.5 L11.5 2.5" transform="rotate({r} 20 20)"/>'
         for r in (0, 90, 180, 270))
-    return (f'<circle cx="20" cy="20" r="18.3" fill="none" stroke="#b04000" stroke-width="3.4" '
-            f'opacity="0.5"/>'
-            f'<circle cx="20" cy="20" r="18.3" fill="none" stroke="#fff36b" stroke-width="2.2"/>'
-            f'<circle cx="20" cy="20" r="18.3" fill="none" stroke="#fff" stroke-width="1" '
+    return (f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#fff" stroke-width="5.5" '
+            f'opacity="0.55"/>'
+            f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#c05000" stroke-width="4"/>'
+            f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#ffe23a" stroke-width="2.6"/>'
+            f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#fff" stroke-width="1" '
             f'stroke-dasharray="3 4"/>'
+            f'<g fill="none" stroke="#8a1050" stroke-width="4" stroke-linecap="round">'
+            f'{brackets}</g>'
             f'<g fill="none" stroke="#ff4fa3" stroke-width="2.6" stroke-linecap="round">'
             f'{brackets}</g>'
-            f'<g fill="none" stroke="#fff" stroke-width="1" stroke-linecap="round">{brackets}</g>')
+            f'<g fill="none" stroke="#fff" stroke-width="0.9" stroke-linecap="round" '
+            f'opacity="0.8">{brackets}</g>')
 
 
 # ---------------------------------------------------------------- combo digits
@@ -582,7 +588,7 @@ def focus_ring():
 def combo_digit(d):
     gid, g = lin_grad([(0, "#fff59a"), (0.5, "#ffc21a"), (1, "#ff7a00")])
     return (f'<defs>{g}</defs>' +
-            f'<text x="8" y="19.5" font-family="DejaVu Sans" font-weight="bold" font-size="21" '
+            f'<text x="8" y="19.5" font-family="{FONT}" font-weight="bold" font-size="21" '
             f'text-anchor="middle" fill="url(#{gid})" stroke="#8a2a00" stroke-width="2.6" '
             f'stroke-linejoin="round" paint-order="stroke">{d}</text>')
 
@@ -590,9 +596,10 @@ def combo_digit(d):
 def combo_word():
     gid, g = lin_grad([(0, "#ffe0f0"), (0.5, "#ff6fb7"), (1, "#d01f6f")])
     return (f'<defs>{g}</defs>'
-            f'<text x="30" y="17" font-family="DejaVu Sans" font-weight="bold" font-size="14.5" '
+            f'<text x="30" y="17" font-family="{FONT}" font-weight="bold" font-size="14.5" '
             f'text-anchor="middle" fill="url(#{gid})" stroke="#5a0a30" stroke-width="2.4" '
-            f'stroke-linejoin="round" paint-order="stroke" letter-spacing="0.5">COMBO</text>')
+            f'stroke-linejoin="round" paint-order="stroke" textLength="53" '
+            f'lengthAdjust="spacingAndGlyphs">COMBO</text>')
 
 
 # ---------------------------------------------------------------- blast effects
@@ -676,7 +683,7 @@ def sheet_images():
     for i in (1, 2):
         frames[f"101-z{i}.png"] = (40, 40, doc(40, 40, bomb_overlay(i)))
         frames[f"102-z{i}.png"] = (40, 40, doc(40, 40, cross_overlay(i)))
-    frames["102-background.png"] = (56, 56, doc(56, 56, cross_background(), -8, -8, 56, 56))
+    frames["102-background.png"] = (72, 72, doc(72, 72, cross_background(), -16, -16, 72, 72))
     for i in range(1, 7):
         frames[f"special-v{i}.png"] = (48, 48, doc(48, 48, special_vanish(i), -4, -4, 48, 48))
     frames["common_sugar.png"] = (40, 40, doc(40, 40, sugar_badge()))

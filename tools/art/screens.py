@@ -5,7 +5,7 @@ import math
 
 import creatures as cr
 import ui
-from svgkit import doc, lin_grad, rad_grad, shade, sparkle_path, star_path, text
+from svgkit import FONT, doc, lin_grad, rad_grad, shade, sparkle_path, star_path, text
 
 W, H = 320, 512
 # The cells of the board, in SVG space of a full screen (y down): x -1..319, y 89..409.
@@ -76,16 +76,16 @@ def menu_background():
 
 
 def menu_title():
-    w, h = 280, 86
-    gid, g = lin_grad([(0, "#fff3a6"), (0.45, "#ffb020"), (1, "#ff6a1a")])
+    w, h = 280, 72
     pid, pg = lin_grad([(0, "#ffd0ea"), (0.5, "#ff5fa8"), (1, "#c0207a")])
-    body = (f'<defs>{g}{pg}</defs>'
-            f'<ellipse cx="140" cy="52" rx="132" ry="30" fill="#fff" opacity="0.35"/>'
-            + text(140, 64, "Zimble", 58, f"url(#{pid})", "#5a0a3a", 7, family="DejaVu Sans",
-                   extra='letter-spacing="1"')
-            + text(140, 64, "Zimble", 58, "none", "#fff", 1.4, extra='letter-spacing="1" opacity="0.6"')
-            + cr.creature(2, 8, 8, 0.9, rot=-12) + cr.creature(6, 238, 4, 0.9, rot=12)
-            + sparkles([(60, 14, 6), (222, 76, 5), (120, 8, 4)], "#fff", 1))
+    body = (f'<defs>{pg}</defs>'
+            f'<ellipse cx="140" cy="42" rx="128" ry="26" fill="#fff" opacity="0.35"/>'
+            + text(140, 56, "Zimble", 54, f"url(#{pid})", "#5a0a3a", 7, family=FONT,
+                   extra='textLength="196" lengthAdjust="spacingAndGlyphs"')
+            + text(140, 56, "Zimble", 54, "none", "#fff", 1.4,
+                   extra='textLength="196" lengthAdjust="spacingAndGlyphs" opacity="0.6"')
+            + cr.creature(2, 4, 2, 0.85, rot=-12) + cr.creature(6, 242, 0, 0.85, rot=12)
+            + sparkles([(60, 10, 6), (226, 62, 5), (120, 6, 4)], "#fff", 1))
     return doc(w, h, body)
 
 
@@ -155,6 +155,10 @@ def game_background(mode):
         wave_b += f" Q{x + 5} {b - 6} {x + 10} {b}"
     body += (f'<path d="{wave_t}" fill="none" stroke="{lace}" stroke-width="2.2"/>'
              f'<path d="{wave_b}" fill="none" stroke="{lace}" stroke-width="2.2"/>')
+    # The empty groove of the time bar (its frame lies over it, the fill between them).
+    groove = "#5a2410" if mode == 1 else "#140c36"
+    body += (f'<rect x="3" y="71" width="314" height="12" rx="6" fill="{groove}"/>'
+             f'<rect x="5" y="78" width="310" height="4" rx="2" fill="#fff" opacity="0.12"/>')
     if mode == 1:
         body += (cloud(150, 38, 0.7, 0.35) + cloud(60, 30, 0.5, 0.3)
                  + sparkles([(150, 12, 4), (190, 56, 3), (70, 60, 3)], "#fff", 0.8))
@@ -244,13 +248,13 @@ def tutorial_page(n):
         for r, row in enumerate(grid):
             for c, k in enumerate(row):
                 s += _piece(k, 65 + c * 30, 30 + r * 30)
-        # The 3 at (2, 1) and the 1 at (2, 0)... swap the 3 at column 2 with the 1 above? Use
-        # the 3 at (2, 1) and the 1 right of it is at (3, 1): swap (2, 1) with (2, 0)'s 5? Keep
-        # it simple: swap column 2 row 1 (3) with column 2 row 0 (5) is not a line; we swap
-        # (2, 1) with (3, 1) instead, moving the 1 left to finish 1 1 1.
+        # Swapping the chick with the cat to its right finishes the row of three cats.
         s += (f'<rect x="{65 + 60}" y="60" width="60" height="30" rx="9" fill="none" '
               f'stroke="#ff3f8a" stroke-width="2.5" stroke-dasharray="5 3"/>')
-        s += _arrow(140, 99, 170, 99, "#ff3f8a", 3) + _arrow(170, 107, 140, 107, "#ff3f8a", 3)
+        s += (f'<path d="M140 58 Q155 46 170 58" fill="none" stroke="#ff3f8a" stroke-width="3" '
+              f'stroke-linecap="round"/><path d="M172 61 L162 57 L170 51 Z" fill="#ff3f8a"/>'
+              f'<path d="M170 93 Q155 105 140 93" fill="none" stroke="#ff3f8a" stroke-width="3" '
+              f'stroke-linecap="round"/><path d="M138 90 L148 94 L140 100 Z" fill="#ff3f8a"/>')
         # Result below: the line of three glows and pops.
         s += f'<rect x="45" y="160" width="190" height="58" rx="14" fill="#ffe9f2"/>'
         for i in range(3):
@@ -302,9 +306,11 @@ def tutorial_page(n):
             s += _piece(2, 70 + i * 34, 100, 34)
         s += sparkles([(80, 96, 6), (160, 140, 5), (120, 92, 4)], "#ffb020", 1)
         s += _arrow(140, 146, 140, 170, "#ff8a24", 3)
-        s += (f'<rect x="40" y="176" width="200" height="20" rx="10" fill="#7a3a10"/>'
-              f'<rect x="43" y="180" width="40" height="12" rx="6" fill="#6ad83a"/>')
-        s += (f'<g transform="translate(192 160) scale(0.35)">'
+        s += (f'<rect x="30" y="176" width="130" height="20" rx="10" fill="#7a3a10"/>'
+              f'<rect x="33" y="180" width="22" height="12" rx="6" fill="#6ad83a"/>'
+              f'<g transform="translate(14 170)">{ui.clock_group()}</g>')
+        s += _arrow(166, 186, 184, 186, "#ff8a24", 3)
+        s += (f'<g transform="translate(188 166) scale(0.36)">'
               + ui.levelup_group() + '</g>')
         return _page_frame(s)
     if n == 4:  # Blitz: quick clears raise the multiplier
@@ -314,17 +320,19 @@ def tutorial_page(n):
         s += sparkles([(40, 28, 5), (90, 56, 4), (118, 26, 5)], "#ffb020", 1)
         s += _arrow(140, 44, 164, 44, "#ff8a24", 3)
         s += (f'<g transform="translate(170 10)">{ui.multiple_group()}</g>')
-        s += text(206, 50, "2", 22, "#fff", "#8a2a00", 4)
+        s += text(206, 50, "2", 22, "#ffd23f", "#5a1a00", 4)
         # A piece carrying the multiplier star gives it too.
         s += (f'<g transform="translate(40 110) scale(1.2)">{cr.body_group(5)}{cr.eye_pair(5, 1)}'
               f'<g transform="translate(30 35) scale(0.6) translate(-14 -14)">{cr.multiple_badge()}'
               f'</g></g>')
         s += _arrow(100, 134, 150, 134, "#ff8a24", 3)
         s += (f'<g transform="translate(160 100)">{ui.multiple_group()}</g>')
-        s += text(196, 140, "3", 22, "#fff", "#8a2a00", 4)
-        s += (f'<g transform="translate(60 180)">{ui.clock_group()}</g>')
-        s += text(150, 208, "60", 22, "#ff3f8a", "#fff", 3)
-        s += _arrow(184, 200, 220, 200, "#ff3f8a", 3)
+        s += text(196, 140, "3", 22, "#ffd23f", "#5a1a00", 4)
+        # The whole game lasts sixty seconds: clear fast.
+        s += (f'<g transform="translate(70 178)">{ui.clock_group()}</g>')
+        s += text(140, 206, "60s", 24, "#ff3f8a", "#fff", 3)
+        s += ui.icon("bolt", 196, 196, 26, "#ffb020", "#b05a00", 0.6)
+        s += ui.icon("bolt", 222, 196, 20, "#ffb020", "#b05a00", 0.6)
         return _page_frame(s)
     raise ValueError(n)
 
@@ -434,7 +442,7 @@ def sheet_level():
 def pictures():
     p = {}
     p["menu/menu_background.png"] = (W, H, menu_background())
-    p["menu/menu_title.png"] = (280, 86, menu_title())
+    p["menu/menu_title.png"] = (280, 72, menu_title())
     for n in (1, 2, 3):
         w, h, s = balloon(n)
         p[f"menu/menu_ballon{n}.png"] = (w, h, s)

@@ -4,6 +4,10 @@ import colorsys
 
 _uid = [0]
 
+# Bold Latin face for the few words and digits drawn into pictures; the CJK face that the
+# build machine always has stands in when DejaVu is missing.
+FONT = "DejaVu Sans, WenQuanYi Micro Hei, sans-serif"
+
 
 def uid(prefix="g"):
     """A document-unique id for gradients, filters and clip paths."""
@@ -94,7 +98,7 @@ def sparkle_path(cx, cy, r, w=0.28):
 
 
 def text(x, y, s, size, fill="#fff", stroke=None, sw=0, anchor="middle", weight="bold",
-         family="DejaVu Sans", extra=""):
+         family=FONT, extra=""):
     st = f' stroke="{stroke}" stroke-width="{sw}" stroke-linejoin="round" paint-order="stroke"' \
         if stroke else ""
     return (f'<text x="{x}" y="{y}" font-family="{family}" font-size="{size}" '

@@ -248,15 +248,18 @@ def multiple_panel():
 
 
 def multiple_group():
-    gid, g = rad_grad([(0, "#fff6a0"), (0.6, "#ffc21a"), (1, "#ff8a00")])
-    return (f'<defs>{g}</defs>'
-               f'<path d="{star_path(36, 32, 30, 21, 10)}" fill="#000" opacity="0.2" '
-               f'transform="translate(0 2)"/>'
-               f'<path d="{star_path(36, 31, 30, 21, 10)}" fill="url(#{gid})" stroke="#b04a00" '
-               f'stroke-width="1.8" stroke-linejoin="round"/>'
-               f'<circle cx="36" cy="31" r="15" fill="#fff" opacity="0.35"/>'
-               f'<path d="M14 25 L20 31 M20 25 L14 31" stroke="#d2401c" stroke-width="2.6" '
-               f'stroke-linecap="round"/>')
+    """A raspberry star burst with a deep centre, so the gold digits stand out."""
+    gid, g = rad_grad([(0, "#ff9ccc"), (0.6, "#ff3f8a"), (1, "#c0206a")])
+    cid, cg = rad_grad([(0, "#6a2a9a"), (1, "#3a1460")])
+    return (f'<defs>{g}{cg}</defs>'
+            f'<path d="{star_path(36, 32, 30, 22, 10)}" fill="#000" opacity="0.2" '
+            f'transform="translate(0 2)"/>'
+            f'<path d="{star_path(36, 31, 30, 22, 10)}" fill="url(#{gid})" stroke="#7a0a40" '
+            f'stroke-width="1.8" stroke-linejoin="round"/>'
+            f'<circle cx="36" cy="31" r="17" fill="url(#{cid})" stroke="#ffd23f" stroke-width="2"/>'
+            f'<ellipse cx="31" cy="21" rx="9" ry="3.5" fill="#fff" opacity="0.2"/>'
+            f'<path d="M9.5 27 L15.5 33 M15.5 27 L9.5 33" stroke="#fff" stroke-width="2.8" '
+            f'stroke-linecap="round"/>')
 
 
 def timebar_frame():
@@ -326,7 +329,8 @@ def levelup_group():
                f'fill="url(#{rid})" opacity="0.8"/><g clip-path="none">{rays}</g>'
                f'<path d="M110 6 L134 32 L121 32 L121 44 L99 44 L99 32 L86 32 Z" fill="#3fbf4a" '
                f'stroke="#1e6a28" stroke-width="2" stroke-linejoin="round"/>'
-               + text(110, 86, "LEVEL UP!", 34, f"url(#{gid})", "#8a2a00", 5)
+               + text(110, 86, "LEVEL UP!", 34, f"url(#{gid})", "#8a2a00", 5,
+                      extra='textLength="196" lengthAdjust="spacingAndGlyphs"')
                + "".join(f'<path d="{star_path(x, y, r, r * 0.45)}" fill="#ffe14a" stroke="#c47a00" '
                          f'stroke-width="1"/>' for x, y, r in ((22, 30, 9), (198, 28, 10),
                                                                 (200, 100, 7), (18, 102, 6))))

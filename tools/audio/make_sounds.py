@@ -22,6 +22,7 @@ import sys
 import tempfile
 import wave
 
+sys.dont_write_bytecode = True  # keep the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import synth  # noqa: E402
 from synth import RATE, Track, freq  # noqa: E402

@@ -40,11 +40,13 @@ class Glyph:
         shadow = SHADOW * scale
         stroke = outline + bold
         left, top, right, bottom = font.getbbox(char, anchor="ls", stroke_width=stroke)
-        self.xoffset = left
+        # The picture starts at the pen and the pen moves past all of it, so no glyph reaches
+        # outside the label's box (the outline gives the spacing).
+        self.xoffset = 0
         self.top = top  # relative to the baseline (negative: above it)
         self.width = right - left
         self.height = bottom - top + shadow
-        self.xadvance = math.ceil(font.getlength(char)) + 2 * outline
+        self.xadvance = max(self.width, math.ceil(font.getlength(char)) + 2 * outline)
         self.image = self._render(char, font, stroke, bold, shadow, -left, -top)
 
     def _render(self, char, font, stroke, bold, shadow, ox, oy):

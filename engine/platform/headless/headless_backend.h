@@ -7,7 +7,7 @@ namespace eng {
 // No display, no sound card: frames are drawn into an offscreen RGBA picture with the same
 // renderer as the window, and time advances by exactly 1/60 s a frame.
 class HeadlessBackend : public Backend {
-public:
+  public:
     explicit HeadlessBackend(const BackendOptions& options);
     ~HeadlessBackend() override;
 
@@ -18,7 +18,7 @@ public:
     SDL_Surface* frameSurface() const override { return surface_; }
     void close() override;
 
-private:
+  private:
     void draw(Node* scene);
 
     int width_, height_;

@@ -25,7 +25,8 @@ std::unique_ptr<Backend> Backend::create(const BackendOptions& options) {
     return std::make_unique<SdlBackend>(options);
 }
 
-Backend::Backend() : view_(std::make_unique<View>()), renderer_(std::make_unique<SceneRenderer>()) {}
+Backend::Backend()
+    : view_(std::make_unique<View>()), renderer_(std::make_unique<SceneRenderer>()) {}
 
 Backend::~Backend() {
     Director& director = Director::shared();

@@ -15,7 +15,7 @@ namespace eng {
 // idle game uses almost no CPU. The mouse is touch 0, Escape or Backspace the back key;
 // minimising or losing focus sends the app to the background.
 class SdlBackend : public Backend {
-public:
+  public:
     explicit SdlBackend(const BackendOptions& options);
     ~SdlBackend() override;
 
@@ -26,7 +26,7 @@ public:
     SDL_Surface* frameSurface() const override { return surface_; }
     void close() override;
 
-private:
+  private:
     void handleEvent(const SDL_Event& event);
     void handleWindowEvent(uint8_t kind);
     void surfaceChanged();

@@ -1,3 +1,5 @@
+#include "engine/actions/actions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "engine/actions/actions.h"
 #include "engine/scene/node.h"
 
 namespace eng::testing {
@@ -38,20 +39,24 @@ const std::vector<KindCase>& kindCases() {
         {"MoveBy", [] { return RefPtr<Action>(MoveBy::create(0.25f, Vec2(30, 40))); },
          [](double t) { return State{Vec2(10 + 30 * t, 20 + 40 * t)}; }},
         {"ScaleToXY", [] { return RefPtr<Action>(ScaleTo::create(0.25f, 2, 3)); },
-         [](double t) { return State{Vec2(10, 20), float(1 + t), float(1 + 2 * t)}; }},
-        {"ScaleBy", [] { return RefPtr<Action>(ScaleBy::create(0.25f, 0.5f)); },
-         [](double t) { return State{Vec2(10, 20), float(1 - 0.5 * t), float(1 - 0.5 * t)}; }},
-        {"RotateBy", [] { return RefPtr<Action>(RotateBy::create(0.25f, 90)); },
-         [](double t) { return State{Vec2(10, 20), 1, 1, float(90 * t)}; }},
-        {"RotateTo", [] { return RefPtr<Action>(RotateTo::create(0.25f, -45)); },
-         [](double t) { return State{Vec2(10, 20), 1, 1, float(-45 * t)}; }},
-        {"JumpBy",
-         [] { return RefPtr<Action>(JumpBy::create(0.25f, Vec2(40, 0), 30, 1)); },
          [](double t) {
-             return State{Vec2(10 + 40 * t, 20 + 30 * 4 * t * (1 - t))};
+             return State{Vec2(10, 20), float(1 + t), float(1 + 2 * t)};
          }},
-        {"JumpTo",
-         [] { return RefPtr<Action>(JumpTo::create(0.25f, Vec2(10, 60), 10, 2)); },
+        {"ScaleBy", [] { return RefPtr<Action>(ScaleBy::create(0.25f, 0.5f)); },
+         [](double t) {
+             return State{Vec2(10, 20), float(1 - 0.5 * t), float(1 - 0.5 * t)};
+         }},
+        {"RotateBy", [] { return RefPtr<Action>(RotateBy::create(0.25f, 90)); },
+         [](double t) {
+             return State{Vec2(10, 20), 1, 1, float(90 * t)};
+         }},
+        {"RotateTo", [] { return RefPtr<Action>(RotateTo::create(0.25f, -45)); },
+         [](double t) {
+             return State{Vec2(10, 20), 1, 1, float(-45 * t)};
+         }},
+        {"JumpBy", [] { return RefPtr<Action>(JumpBy::create(0.25f, Vec2(40, 0), 30, 1)); },
+         [](double t) { return State{Vec2(10 + 40 * t, 20 + 30 * 4 * t * (1 - t))}; }},
+        {"JumpTo", [] { return RefPtr<Action>(JumpTo::create(0.25f, Vec2(10, 60), 10, 2)); },
          [](double t) {
              double f = std::fmod(t * 2, 1.0);
              return State{Vec2(10, 20 + 40 * t + 10 * 4 * f * (1 - f))};
@@ -111,16 +116,45 @@ TEST_F(ActionsTest, SequenceCallsBackInTheFrameTheMoveEnds) {
     int frame = 0, calledAt = -1;
     Node* received = nullptr;
     Vec2 posAtCall;
-    node->runAction(Sequence::create({MoveTo::create(0.25f, Vec2(64.3f, 17.9f)),
-                                      CallFuncN::create([&](Node* n) {
-                                          calledAt = frame;
-                                          received = n;
-                                          posAtCall = n->position();
-                                      })}));
+    node->runAction(Sequence::create(
+        {MoveTo::create(0.25f, Vec2(64.3f, 17.9f)), CallFuncN::create([&](Node* n) {
+             calledAt = frame;
+             received = n;
+             posAtCall = n->position();
+         })}));
     for (frame = 1; frame <= 20; ++frame) frames(1);
     EXPECT_EQ(calledAt, 15);
     EXPECT_EQ(received, node.get());
     EXPECT_EQ(posAtCall, Vec2(64.3f, 17.9f));
+}
+
+// The frame in which the elapsed time reaches the duration, also where the float frame times
+// add up to a hair less than the duration (3 * 0.1f < 0.3f).
+TEST_F(ActionsTest, CallbackFrameForDurationAndFrameTime) {
+    struct Case {
+        float duration, dt;
+        int frame;
+    };
+    const Case cases[] = {{0.25f, kFrame, 15}, {0.5f, kFrame, 30}, {0.3f, 0.1f, 3},
+                          {0.7f, 0.1f, 7},     {0.05f, kFrame, 3}, {0.1f, 0.3f, 1}};
+    Scene* scene = stage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.duration << " s at " << c.dt);
+        RefPtr<Node> node = Node::create();
+        scene->addChild(node);
+        int frame = 0, calledAt = -1;
+        node->runAction(Sequence::create(
+            {MoveBy::create(c.duration, Vec2(9, 0)), CallFunc::create([&] { calledAt = frame; })}));
+        for (frame = 1; frame <= c.frame + 2; ++frame) {
+            frames(1, c.dt);
+            if (frame == c.frame - 1) {
+                EXPECT_LT(node->position().x, 9);
+            }
+        }
+        EXPECT_EQ(calledAt, c.frame);
+        EXPECT_EQ(node->position().x, 9);
+        node->removeFromParentAndCleanup(true);
+    }
 }
 
 TEST_F(ActionsTest, SequenceStartsNextPartWithLeftoverTime) {
@@ -146,9 +180,9 @@ TEST_F(ActionsTest, TwoMovesThenCallbackAtFrameThirty) {
     RefPtr<Node> node = Node::create();
     scene->addChild(node);
     int frame = 0, calledAt = -1;
-    node->runAction(Sequence::create({MoveBy::create(0.25f, Vec2(10, 0)),
-                                      MoveBy::create(0.25f, Vec2(0, 10)),
-                                      CallFunc::create([&] { calledAt = frame; })}));
+    node->runAction(
+        Sequence::create({MoveBy::create(0.25f, Vec2(10, 0)), MoveBy::create(0.25f, Vec2(0, 10)),
+                          CallFunc::create([&] { calledAt = frame; })}));
     for (frame = 1; frame <= 40; ++frame) {
         frames(1);
         if (frame == 15) {  // the second move has just begun with the leftover time

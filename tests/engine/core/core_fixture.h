@@ -14,7 +14,7 @@ constexpr float kFrame = 1 / 60.f;
 // A clean director for every test, a running scene to put nodes on, and a leak check: every
 // engine object a test made must be gone once the director is reset.
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setLogQuiet(true);
         Director::shared().resetForTests();

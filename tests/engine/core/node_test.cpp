@@ -1,3 +1,5 @@
+#include "engine/scene/node.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "core_fixture.h"
 #include "engine/actions/actions.h"
 #include "engine/scene/layer.h"
-#include "engine/scene/node.h"
 
 namespace eng::testing {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(NodeTest, AddingANodeWithAParentIsRefused) {
 
 // Records its stage calls into a shared log.
 class Probe : public Node {
-public:
+  public:
     static RefPtr<Probe> create(std::string name, std::vector<std::string>* log) {
         auto p = RefPtr<Probe>::adopt(new Probe());
         p->name_ = std::move(name);
@@ -158,7 +159,7 @@ public:
         log_->push_back(name_ + " cleanup");
     }
 
-private:
+  private:
     Probe() = default;
     std::string name_;
     std::vector<std::string>* log_ = nullptr;

@@ -1,11 +1,13 @@
+#include "engine/scheduling/scheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_fixture.h"
 #include "engine/actions/actions.h"
-#include "engine/scheduling/scheduler.h"
 
 namespace eng::testing {
 namespace {
@@ -14,7 +16,7 @@ using SchedulerTest = CoreTest;
 
 // Logs every update call with its name.
 class Updater : public Node {
-public:
+  public:
     static RefPtr<Updater> create(std::string name, std::vector<std::string>* log) {
         auto u = RefPtr<Updater>::adopt(new Updater());
         u->name_ = std::move(name);
@@ -23,7 +25,7 @@ public:
     }
     void update(float) override { log_->push_back(name_); }
 
-private:
+  private:
     Updater() = default;
     std::string name_;
     std::vector<std::string>* log_ = nullptr;
@@ -128,8 +130,9 @@ TEST_F(SchedulerTest, EntriesAddedOrRemovedDuringAFrame) {
     b->scheduleUpdate(1);
     // An earlier update of the same frame: a starts updating from the next frame, b stops at
     // once.
+    bool switched = false;
     Director::shared().scheduler().scheduleUpdate(scene, -1, false, [&](float) {
-        if (!log.empty()) return;
+        if (std::exchange(switched, true)) return;
         a->scheduleUpdate(0);
         b->unscheduleUpdate();
         log.push_back("switch");

@@ -123,9 +123,9 @@ TEST_F(LabelBMFontTest, LaysOutGlyphQuadsFromTheFont) {
     // '1' at pen 12; '2' at pen 12 + 8 - 2 + 1 = 19, top 4 down: bottom 22 - 4 - 18 = 0.
     EXPECT_EQ(q[4].pos, Vec2(12, 0));
     EXPECT_EQ(q[8].pos, Vec2(19, 0));
-    // The texture rectangle of '1': u from 10/64 to 16/64.
-    EXPECT_FLOAT_EQ(q[4].uv.x, 10.0f / 64);
-    EXPECT_FLOAT_EQ(q[5].uv.x, 16.0f / 64);
+    // The texture rectangle of '1': texels 10 to 16 across.
+    EXPECT_FLOAT_EQ(q[4].uv.x, 10);
+    EXPECT_FLOAT_EQ(q[5].uv.x, 16);
 
     label->setString("1\n1");
     EXPECT_EQ(label->contentSize(), Size(8, 44));

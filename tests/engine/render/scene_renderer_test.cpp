@@ -108,18 +108,53 @@ TEST_F(SceneRendererTest, RotatedFrameDrawsUpright) {
     Surface target(320, 512);
     SceneRenderer renderer;
     renderer.render(root_.get(), target.s, {0, 0, 320, 512});
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 8; ++x)
-            fprintf(stderr, "%06x/%06x ", pixelAt(target.s, 96 + x, 512 - 108 + y) >> 8,
-                    pixelAt(target.s, 196 + x, 512 - 108 + y) >> 8);
-        fprintf(stderr, "\n");
-    }
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(pixelAt(target.s, 96 + x, 512 - 108 + y),
                       pixelAt(target.s, 196 + x, 512 - 108 + y))
                 << x << "," << y;
     EXPECT_EQ(pixelAt(target.s, 96 + 3, 512 - 108 + 2) >> 8, colour(3, 2) >> 8);
+}
+
+TEST_F(SceneRendererTest, EveryTexelLandsOnItsOwnPixels) {
+    // An opaque picture of distinct texels, drawn at 1 and 2 pixels per point, whole and as a
+    // sheet frame: each texel must cover exactly its scale x scale block.
+    auto colour = [](int x, int y) {
+        return (uint32_t(x * 20 + 5) << 24) | (uint32_t(y * 30 + 7) << 16) | 0x40FF;
+    };
+    writePNG("grid.png", 12, 8, colour);
+    writeFile("grid.plist", sheetXml({{"inner.png", 2, 1, 7, 5}}, "grid.png", "{12,8}"));
+    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("grid.plist"));
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        root_ = Node::create();
+        auto whole = Sprite::create("grid.png");
+        whole->setAnchorPoint({0, 0});
+        whole->setPosition({10, 20});
+        auto inner = Sprite::createWithSpriteFrameName("inner.png");
+        inner->setAnchorPoint({0, 0});
+        inner->setPosition({50, 20});
+        root_->addChild(whole.get());
+        root_->addChild(inner.get());
+        Surface target(320 * scale, 512 * scale);
+        SceneRenderer renderer;
+        renderer.render(root_.get(), target.s, {0, 0, 320 * scale, 512 * scale});
+        for (int py = 0; py < 8 * scale; ++py)
+            for (int px = 0; px < 12 * scale; ++px) {
+                const int sx = 10 * scale + px, sy = (512 - 20 - 8) * scale + py;
+                ASSERT_EQ(pixelAt(target.s, sx, sy), colour(px / scale, py / scale))
+                    << px << "," << py;
+            }
+        for (int py = 0; py < 5 * scale; ++py)
+            for (int px = 0; px < 7 * scale; ++px) {
+                const int sx = 50 * scale + px, sy = (512 - 20 - 5) * scale + py;
+                ASSERT_EQ(pixelAt(target.s, sx, sy), colour(2 + px / scale, 1 + py / scale))
+                    << px << "," << py;
+            }
+        // Nothing spills past the frame's edges.
+        EXPECT_EQ(pixelAt(target.s, 57 * scale, (512 - 22) * scale), 0x000000FFu);
+        EXPECT_EQ(pixelAt(target.s, 50 * scale, (512 - 20) * scale), 0x000000FFu);
+    }
 }
 
 TEST_F(SceneRendererTest, OneDrawCallPerRunOfOneTexture) {
@@ -205,6 +240,10 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
         auto loose = Sprite::create("other.png");
         loose->setPosition({160, 300});
         root_->addChild(loose.get(), 1);
+        // Two overlapping sprites that swap places in the drawing order now and then.
+        auto under = cell(4, {250, 450}), over = cell(5, {256, 454});
+        batch->addChild(under.get(), 5);
+        batch->addChild(over.get(), 5);
         auto turned = Sprite::createWithSpriteFrameName("rot.png");
         turned->setPosition({40, 400});
         root_->addChild(turned.get(), 2);
@@ -236,6 +275,11 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
             if (frame % 8 == 5)
                 cells[3]->setDisplayFrame(
                     SpriteFrameCache::shared().spriteFrameByName("c" + std::to_string(frame % 12) + ".png"));
+            if (frame % 3 == 1) {                                                  // swapped
+                std::swap(under, over);
+                batch->reorderChild(over.get(), 6);
+                batch->reorderChild(under.get(), 5);
+            }
             loose->setPosition({160.0f + t * 0.37f, 300.0f});  // sub-pixel steps
             turned->setRotation(frame % 3 == 0 ? 90.0f : 0.0f);
 

@@ -28,11 +28,13 @@ bool anyLineContains(const std::vector<std::string>& lines, const std::string& t
 class JavaVmEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        JavaVMOption options[1];
-        options[0].optionString = const_cast<char*>("-Xrs");  // leave the signals to the test
+        JavaVMOption options[2];
+        options[0].optionString = const_cast<char*>("-Xrs");  // the VM leaves SIGQUIT/SIGTERM alone
+        // No attach listener thread: the test needs none, and it races inside the VM at exit.
+        options[1].optionString = const_cast<char*>("-XX:+DisableAttachMechanism");
         JavaVMInitArgs args{};
         args.version = JNI_VERSION_1_8;
-        args.nOptions = 1;
+        args.nOptions = 2;
         args.options = options;
         args.ignoreUnrecognized = JNI_FALSE;
         JNIEnv* env = nullptr;

@@ -1,0 +1,129 @@
+// Start-up: the art set for the screen, the search paths, the first scene, the volumes and
+// the background / foreground round trip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "Classes/GameApplication.h"
+#include "Classes/ZimbleMenu.h"
+#include "Classes/ZimbleUser.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/files/file_utils.h"
+#include "engine/platform/director.h"
+#include "engine/scene/scene.h"
+#include "tests/game/game_world.h"
+
+namespace {
+
+struct ArtCase {
+    float w, h;
+    std::vector<std::string> paths;
+    float scale;
+};
+
+const ArtCase kArtCases[] = {
+    {320, 480, {"image", "config"}, 1.0f},
+    {480, 320, {"image", "config"}, 1.0f},
+    {480, 800, {"imagehd", "image", "config"}, 2.0f},
+    {800, 480, {"imagehd", "image", "config"}, 2.0f},
+    {481, 300, {"imagehd", "image", "config"}, 2.0f},
+};
+
+bool logged(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Puts the file set-up back the way the other tests expect it.
+struct RestoreFiles {
+    std::vector<std::string> paths = eng::FileUtils::shared().searchPaths();
+    ~RestoreFiles() {
+        eng::FileUtils::shared().setSearchPaths(paths);
+        eng::Director::shared().setContentScaleFactor(1);
+    }
+};
+
+}  // namespace
+
+TEST(GameApplication, ArtSetForTheScreen) {
+    for (const ArtCase& k : kArtCases) {
+        SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
+        ArtSet art = GameApplication::chooseArtSet(std::max(k.w, k.h), {320, 512});
+        std::vector<std::string> withConfig = art.searchPaths;
+        withConfig.push_back("config");
+        EXPECT_EQ(withConfig, k.paths);
+        EXPECT_FLOAT_EQ(art.contentScaleFactor, k.scale);
+    }
+}
+
+TEST(GameApplication, LaunchSetsUpTheDisplayAndRunsTheMenu) {
+    RestoreFiles restore;
+    for (const ArtCase& k : kArtCases) {
+        SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
+        world::reset(k.w, k.h);
+        GameApplication app;
+        EXPECT_TRUE(app.applicationDidFinishLaunching());
+        world::frames(1);
+        eng::Director& director = eng::Director::shared();
+        EXPECT_EQ(eng::FileUtils::shared().searchPaths(), k.paths);
+        EXPECT_FLOAT_EQ(director.contentScaleFactor(), k.scale);
+        EXPECT_EQ(director.winSize(), eng::Size(320, 512));
+        EXPECT_EQ(designResolutionSize, eng::Size(320, 512));
+        EXPECT_NEAR(director.animationInterval(), 1.0 / 60, 1e-9);
+        ASSERT_NE(director.runningScene(), nullptr);
+        EXPECT_NE(dynamic_cast<ZimbleMenu*>(director.runningScene()->getChildByTag(0)), nullptr);
+        auto calls = world::platformCalls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "showFullAds(gamestart)"), calls.end());
+        auto lines = eng::takeLogLines();
+        char longer[64];
+        std::snprintf(longer, sizeof longer, "longerLen %f", std::max(k.w, k.h));
+        EXPECT_TRUE(logged(lines, longer));
+        EXPECT_TRUE(logged(lines, "designResolutionSize 320.000000 512.000000"));
+        char scale[64];
+        std::snprintf(scale, sizeof scale, "Content Scale Factor %f", k.scale);
+        EXPECT_TRUE(logged(lines, scale));
+    }
+}
+
+TEST(GameApplication, LaunchAppliesTheProfileVolumes) {
+    RestoreFiles restore;
+    world::reset();
+    ZimbleUser* user = ZimbleUser::sharedUser();
+    float volume = user->volume, sfx = user->sfx;
+    user->volume = 0;
+    user->sfx = 0.5f;
+    GameApplication app;
+    app.applicationDidFinishLaunching();
+    EXPECT_FLOAT_EQ(eng::AudioEngine::shared().backgroundMusicVolume(), 0);
+    EXPECT_FLOAT_EQ(eng::AudioEngine::shared().effectsVolume(), 0.5f);
+    user->volume = volume;
+    user->sfx = sfx;
+}
+
+TEST(GameApplication, BackgroundSavesAndStopsForegroundResumes) {
+    RestoreFiles restore;
+    world::reset();
+    GameApplication app;
+    app.applicationDidFinishLaunching();
+    world::frames(1);
+    ZimbleUser::sharedUser()->coin = 321;
+    std::remove(world::profilePath().c_str());
+    eng::takeLogLines();
+
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(eng::Director::shared().isAnimating());
+    EXPECT_TRUE(std::ifstream(world::profilePath()).good()) << "the profile is saved";
+    std::ifstream in(world::profilePath());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("321"), std::string::npos);
+    EXPECT_TRUE(eng::AudioEngine::shared().state()["paused"].asBool());
+
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(eng::Director::shared().isAnimating());
+    EXPECT_FALSE(eng::AudioEngine::shared().state()["paused"].asBool());
+    auto lines = eng::takeLogLines();
+    EXPECT_TRUE(logged(lines, "Exiting Application"));
+    EXPECT_TRUE(logged(lines, "Entering Application"));
+    ZimbleUser::sharedUser()->coin = 0;
+}

@@ -1,0 +1,155 @@
+// The back key's quit confirmation on the full-screen layers, and the menu's mode buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Classes/ZimbleMenu.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/input/keypad_dispatcher.h"
+#include "engine/input/menu.h"
+#include "engine/input/menu_item.h"
+#include "engine/input/touch_dispatcher.h"
+#include "engine/platform/director.h"
+#include "engine/scene/label_ttf.h"
+#include "engine/scene/scene.h"
+#include "tests/game/game_world.h"
+
+namespace {
+
+// The layer's children at the confirmation's z-order, by class.
+std::vector<std::string> confirmationChildren(const eng::Node* layer) {
+    std::vector<std::string> found;
+    for (const auto& child : layer->children()) {
+        if (child->zOrder() == 99) found.push_back(child->className());
+    }
+    return found;
+}
+
+long countOf(const std::vector<std::string>& v, const std::string& s) {
+    return std::count(v.begin(), v.end(), s);
+}
+
+ZimbleMenu* startMenu() {
+    auto scene = ZimbleMenu::scene();
+    eng::Director::shared().runWithScene(scene);
+    world::frames(1);
+    return dynamic_cast<ZimbleMenu*>(scene->getChildByTag(0));
+}
+
+}  // namespace
+
+TEST(ZimbleRankLayer, BackTwiceLeavesOneConfirmationAndAsksForTwoAdverts) {
+    world::reset();
+    ZimbleScene* game = world::startGame(ModeClassic);
+    world::platformCalls();
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    auto children = confirmationChildren(game);
+    EXPECT_EQ(children.size(), 3u);
+    EXPECT_EQ(countOf(children, "Sprite"), 1);
+    EXPECT_EQ(countOf(children, "Menu"), 1);
+    EXPECT_EQ(countOf(children, "LabelTTF"), 1);
+    ASSERT_NE(game->quitBoard, nullptr);
+    ASSERT_NE(game->quitMenu, nullptr);
+    ASSERT_NE(game->quitLabel, nullptr);
+    EXPECT_EQ(game->quitBoard->position(), eng::Vec2(160, 256));
+    EXPECT_EQ(game->quitLabel->position(), eng::Vec2(160, 276));
+    EXPECT_EQ(game->quitMenu->position(), eng::Vec2(0, 0));
+    auto calls = world::platformCalls();
+    EXPECT_EQ(calls, std::vector<std::string>({"showFullAds(gameexit)", "showFullAds(gameexit)"}));
+    auto lines = eng::takeLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Back button clicked"), 2);
+}
+
+TEST(ZimbleRankLayer, NoButtonTakesTheConfirmationAway) {
+    world::reset();
+    ZimbleMenu* menu = startMenu();
+    ASSERT_NE(menu, nullptr);
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    ASSERT_EQ(confirmationChildren(menu).size(), 3u);
+
+    // The no button sits left of centre, below the question.
+    eng::TouchDispatcher& touches = eng::Director::shared().touchDispatcher();
+    touches.touchBegan(1, {125, 236});
+    touches.touchEnded(1, {125, 236});
+    EXPECT_TRUE(confirmationChildren(menu).empty());
+    EXPECT_EQ(menu->quitBoard, nullptr);
+    EXPECT_EQ(menu->quitMenu, nullptr);
+    EXPECT_EQ(menu->quitLabel, nullptr);
+    world::frames(1);
+
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    EXPECT_EQ(confirmationChildren(menu).size(), 3u) << "a fresh confirmation";
+}
+
+TEST(ZimbleRankLayer, YesButtonEndsTheDirectorAndFinishes) {
+    world::reset();
+    ZimbleMenu* menu = startMenu();
+    ASSERT_NE(menu, nullptr);
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    world::platformCalls();
+    eng::TouchDispatcher& touches = eng::Director::shared().touchDispatcher();
+    touches.touchBegan(1, {195, 236});
+    touches.touchEnded(1, {195, 236});
+    world::frames(1);
+    EXPECT_EQ(eng::Director::shared().runningScene(), nullptr);
+    auto calls = world::platformCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "finish()"), calls.end());
+}
+
+TEST(ZimbleMenu, ModeButtonsStartGames) {
+    for (tagGameMode mode : {ModeClassic, ModeBlitz}) {
+        SCOPED_TRACE(mode);
+        world::reset();
+        ZimbleMenu* menu = startMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(eng::AudioEngine::shared().state()["music"].asString(), "sound/opening.mp3");
+        EXPECT_TRUE(eng::AudioEngine::shared().isBackgroundMusicPlaying());
+        world::playedEffects();
+        eng::takeLogLines();
+        // Classic left of centre, Blitz right, 50 below the middle.
+        eng::Vec2 button = mode == ModeClassic ? eng::Vec2(80, 206) : eng::Vec2(240, 206);
+        eng::TouchDispatcher& touches = eng::Director::shared().touchDispatcher();
+        touches.touchBegan(1, button);
+        touches.touchEnded(1, button);
+        world::frames(1);
+        auto* game = dynamic_cast<ZimbleScene*>(
+            eng::Director::shared().runningScene()->getChildByTag(0));
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->gameMode, mode);
+        auto effects = world::playedEffects();
+        EXPECT_NE(std::find(effects.begin(), effects.end(), "sound/click.mp3"), effects.end());
+        auto lines = eng::takeLogLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Start Game"), lines.end());
+        EXPECT_FALSE(eng::AudioEngine::shared().isBackgroundMusicPlaying())
+            << "the menu's music stops when it leaves";
+    }
+}
+
+TEST(ZimbleMenu, LayoutOfTheFirstScreen) {
+    world::reset();
+    ZimbleMenu* menu = startMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<eng::Vec2> labels;
+    const eng::Node* buttons = nullptr;
+    for (const auto& child : menu->children()) {
+        if (std::string(child->className()) == "LabelTTF" && child->zOrder() == 1) {
+            labels.push_back(child->position());
+            EXPECT_EQ(child->anchorPoint(), eng::Vec2(0.5f, 0.45f));
+        }
+        if (std::string(child->className()) == "Menu") buttons = child.get();
+        if (child->zOrder() == -999) {
+            EXPECT_EQ(child->position(), eng::Vec2(160, 256));
+        }
+    }
+    EXPECT_EQ(labels, std::vector<eng::Vec2>({{80, 206}, {240, 206}}));
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_EQ(buttons->childrenCount(), 2u);
+    EXPECT_EQ(buttons->children()[0]->position(), eng::Vec2(80, 206));
+    EXPECT_EQ(buttons->children()[1]->position(), eng::Vec2(240, 206));
+    Json::Value out;
+    menu->dumpFields(out);
+    EXPECT_TRUE(out["profile"].isMember("coin"));
+    EXPECT_FALSE(out["optionLayer"].asBool());
+}
