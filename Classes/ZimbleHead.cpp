@@ -33,7 +33,8 @@ eng::RefPtr<ZimbleHead> ZimbleHead::createWithSpriteFrameName(const std::string&
     eng::SpriteFrameCache& cache = eng::SpriteFrameCache::shared();
     eng::SpriteFrame* frame = cache.hasSpriteFrame(name) ? cache.spriteFrameByName(name) : nullptr;
     if (!frame) {
-        eng::log("Assert failed: Invalid spriteFrameName: %s", name.c_str());
+        std::string message = "Invalid spriteFrameName: " + name;
+        ENG_ASSERT(frame, message.c_str());
         return nullptr;
     }
     auto piece = createWithSpriteFrame(frame);

@@ -32,8 +32,3 @@ void ZimbleRandom::seed(uint64_t seed) {
     std::lock_guard<std::mutex> guard(s.lock);
     s.engine.seed(seed);
 }
-
-void ZimbleRandom::selfSeed() {
-    std::random_device device;
-    seed((static_cast<uint64_t>(device()) << 32) ^ device());
-}

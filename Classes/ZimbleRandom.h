@@ -11,8 +11,7 @@ public:
     static uint32_t next();
     // A uniform draw in 0..bound-1 (the classic `next() % bound`); 0 for a bound of 0.
     static uint32_t below(uint32_t bound);
-    // Makes every later draw follow from `seed`.
+    // Makes every later draw follow from `seed`. Without a call the draws are seeded from
+    // the system at the first one.
     static void seed(uint64_t seed);
-    // Back to a fresh seed from the system (the default at start).
-    static void selfSeed();
 };

@@ -8,12 +8,17 @@
 
 #include "desktop/script.h"
 #include "desktop/script_runner.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
 #include "engine/platform/application.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/director.h"
 #include "engine/platform/language.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/label_bmfont.h"
+#include "engine/scene/label_ttf.h"
 
 #ifndef ZIMBLE_RESOURCE_DIR
 #define ZIMBLE_RESOURCE_DIR "res"
@@ -53,6 +58,15 @@ bool applyServiceOptions(const RunnerOptions& o) {
         std::srand(unsigned(o.seed));
     }
     return true;
+}
+
+// Frees what the caches hold, so that a clean exit leaves nothing behind (leak checks).
+void releaseCaches() {
+    eng::SpriteFrameCache::shared().removeAll();
+    eng::TextureCache::shared().removeAll();
+    eng::BMFontConfig::purgeCache();
+    eng::LabelTTF::purgeFontCache();
+    eng::AudioEngine::shared().reset();
 }
 
 }  // namespace
@@ -125,6 +139,7 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
     eng::Director::shared().end();
     eng::Director::shared().mainLoop(0);  // lets the ending take effect (the scenes leave)
     app.reset();
+    releaseCaches();
     eng::setLogFile("");
     return status;
 }

@@ -193,7 +193,7 @@ void SceneRenderer::pruneTextures() {
     }
 }
 
-// Quads go to SDL as triangles sharing the bottom-left/top-right diagonal, which SDL's software
+// Quads go to SDL as triangles sharing the bottom-left/top-right diagonal (on screen), which SDL's software
 // renderer never turns into a scaled blit (a blit's result depends on the clip rectangle, so
 // dirty-region redraws would not match full ones). Its triangles take texture coordinates as
 // whole texels and pull the largest one in by a texel, dropping a column and a row; so the far
@@ -208,7 +208,7 @@ void SceneRenderer::appendQuad(const GpuTexture& gpu, const QuadVertex* quad, SD
         minU = std::min(minU, quad[k].uv.x);
         minV = std::min(minV, quad[k].uv.y);
     }
-    const float far = 1.25f;
+    constexpr float far = 1.25f;
     const int base = static_cast<int>(scratch_.size());
     for (int k = 0; k < 4; ++k) {
         SDL_Vertex v;
@@ -218,8 +218,12 @@ void SceneRenderer::appendQuad(const GpuTexture& gpu, const QuadVertex* quad, SD
                        (quad[k].uv.y + (quad[k].uv.y > minV ? far : 0.25f)) / gpu.height};
         scratch_.push_back(v);
     }
-    // Corners: 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left (of the frame).
-    for (int k : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + k);
+    // Corners: 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left (of the frame). Mirrored
+    // or turned, the 0-2 diagonal may run top-left to bottom-right on screen: use 1-3 then.
+    const bool blitDiagonal = (p[0].x - p[2].x) * (p[0].y - p[2].y) > 0;
+    static constexpr int kDiagonal02[6] = {0, 1, 2, 0, 2, 3};
+    static constexpr int kDiagonal13[6] = {1, 2, 3, 1, 3, 0};
+    for (int k : blitDiagonal ? kDiagonal13 : kDiagonal02) scratchIndices_.push_back(base + k);
 }
 
 SDL_FPoint SceneRenderer::toScreen(Vec2 p) const {

@@ -390,7 +390,7 @@ def golden_glow(i):
     glint = (f'<path d="{sparkle_path(sx, sy, 4.6 + (i % 2), 0.2)}" fill="#fff"/>'
              f'<circle cx="{sx}" cy="{sy}" r="1.1" fill="#fff"/>')
     sweep_x = 8 + (i - 1) * 8
-    clip = uid("c")
+    clip = uid("c", "golden face")
     sweep = (f'<clipPath id="{clip}"><circle cx="20" cy="20" r="15.4"/></clipPath>'
              f'<g clip-path="url(#{clip})"><rect x="{sweep_x}" y="0" width="4" height="44" '
              f'fill="#fff" opacity="0.45" transform="rotate(25 20 20)"/></g>')

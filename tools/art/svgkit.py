@@ -1,18 +1,17 @@
 """Small helpers for writing SVG documents in design points."""
 
 import colorsys
-
-_uid = [0]
+import hashlib
 
 # Bold Latin face for the few words and digits drawn into pictures; the CJK face that the
 # build machine always has stands in when DejaVu is missing.
 FONT = "DejaVu Sans, WenQuanYi Micro Hei, sans-serif"
 
 
-def uid(prefix="g"):
-    """A document-unique id for gradients, filters and clip paths."""
-    _uid[0] += 1
-    return f"{prefix}{_uid[0]}"
+def uid(prefix, key):
+    """An id for a gradient, filter or clip path, derived from what it defines: equal
+    definitions share an id, and a change elsewhere never renames (and re-renders) others."""
+    return prefix + hashlib.sha1(repr(key).encode()).hexdigest()[:10]
 
 
 def doc(w, h, body, vx=0.0, vy=0.0, vw=None, vh=None):
@@ -54,7 +53,7 @@ def grey(c, amount=1.0):
 
 def lin_grad(stops, x1=0, y1=0, x2=0, y2=1, gid=None):
     """A linear gradient definition; stops are (offset, colour[, opacity])."""
-    gid = gid or uid("lg")
+    gid = gid or uid("lg", (stops, x1, y1, x2, y2))
     s = "".join(
         f'<stop offset="{o}" stop-color="{c}" stop-opacity="{a[0] if a else 1}"/>'
         for o, c, *a in stops)
@@ -63,7 +62,7 @@ def lin_grad(stops, x1=0, y1=0, x2=0, y2=1, gid=None):
 
 
 def rad_grad(stops, cx=0.5, cy=0.5, r=0.5, fx=None, fy=None, gid=None, user=False):
-    gid = gid or uid("rg")
+    gid = gid or uid("rg", (stops, cx, cy, r, fx, fy, user))
     fx = cx if fx is None else fx
     fy = cy if fy is None else fy
     units = ' gradientUnits="userSpaceOnUse"' if user else ""
@@ -75,7 +74,7 @@ def rad_grad(stops, cx=0.5, cy=0.5, r=0.5, fx=None, fy=None, gid=None, user=Fals
 
 
 def blur_filter(std, fid=None):
-    fid = fid or uid("f")
+    fid = fid or uid("f", std)
     return fid, (f'<filter id="{fid}" x="-50%" y="-50%" width="200%" height="200%">'
                  f'<feGaussianBlur stdDeviation="{std}"/></filter>')
 

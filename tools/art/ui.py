@@ -265,7 +265,7 @@ def multiple_group():
 def timebar_frame():
     """Frame around the time bar; the fill shows through its open middle."""
     w, h = 320, 20
-    clip = uid("c")
+    clip = uid("m", "time bar channel")
     return doc(w, h, f'<defs><mask id="{clip}"><rect width="{w}" height="{h}" fill="#fff"/>'
                f'<rect x="3" y="4" width="{w - 6}" height="12" rx="6" fill="#000"/></mask></defs>'
                f'<g mask="url(#{clip})"><rect x="0" y="1" width="{w}" height="18" rx="9" '

@@ -157,6 +157,45 @@ TEST_F(SceneRendererTest, EveryTexelLandsOnItsOwnPixels) {
     }
 }
 
+TEST_F(SceneRendererTest, MirroredAndTurnedSpritesDrawTheirPicture) {
+    auto colour = [](int x, int y) {
+        return (uint32_t(x * 20 + 5) << 24) | (uint32_t(y * 30 + 7) << 16) | 0x40FF;
+    };
+    writePNG("grid.png", 12, 8, colour);
+    struct Case {
+        float scaleX, scaleY, rotation;
+        // Texel seen at offset (px, py) from the drawn box's top-left corner.
+        std::function<std::pair<int, int>(int, int)> texel;
+        int boxW, boxH;
+    };
+    const std::vector<Case> cases = {
+        {-1, 1, 0, [](int x, int y) { return std::pair{11 - x, y}; }, 12, 8},
+        {1, -1, 0, [](int x, int y) { return std::pair{x, 7 - y}; }, 12, 8},
+        {-1, -1, 0, [](int x, int y) { return std::pair{11 - x, 7 - y}; }, 12, 8},
+        {1, 1, 180, [](int x, int y) { return std::pair{11 - x, 7 - y}; }, 12, 8},
+        {1, 1, 90, [](int x, int y) { return std::pair{y, 7 - x}; }, 8, 12},  // clockwise
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scaleX << " " << c.scaleY << " " << c.rotation);
+        root_ = Node::create();
+        auto s = Sprite::create("grid.png");
+        s->setPosition({100, 100});
+        s->setScaleX(c.scaleX);
+        s->setScaleY(c.scaleY);
+        s->setRotation(c.rotation);
+        root_->addChild(s.get());
+        Surface target(320, 512);
+        SceneRenderer renderer;
+        renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+        const int left = 100 - c.boxW / 2, top = 512 - 100 - c.boxH / 2;
+        for (int y = 0; y < c.boxH; ++y)
+            for (int x = 0; x < c.boxW; ++x) {
+                auto [tx, ty] = c.texel(x, y);
+                ASSERT_EQ(pixelAt(target.s, left + x, top + y), colour(tx, ty)) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(SceneRendererTest, OneDrawCallPerRunOfOneTexture) {
     auto batch = SpriteBatchNode::create("sheet.png", 50);
     for (int i = 0; i < 10; ++i) {
@@ -247,6 +286,8 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
         auto turned = Sprite::createWithSpriteFrameName("rot.png");
         turned->setPosition({40, 400});
         root_->addChild(turned.get(), 2);
+        auto mirrored = Sprite::create("other.png");
+        root_->addChild(mirrored.get(), 3);
 
         Surface incremental(setup.targetW, setup.targetH), full(setup.targetW, setup.targetH);
         SceneRenderer dirty, reference;
@@ -282,6 +323,9 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
             }
             loose->setPosition({160.0f + t * 0.37f, 300.0f});  // sub-pixel steps
             turned->setRotation(frame % 3 == 0 ? 90.0f : 0.0f);
+            mirrored->setScaleX(frame % 4 < 2 ? -1.0f : 1.0f);
+            mirrored->setScaleY(frame % 6 < 3 ? -1.0f : 1.0f);
+            mirrored->setPosition({200.0f + t, 120.0f});
 
             dirty.render(root_.get(), incremental.s, setup.viewport);
             if (!dirty.lastStats().fullRedraw) ++partialFrames;
