@@ -15,7 +15,7 @@ namespace {
 // Stands in for a missing board picture, so that the message still shows and the call-back
 // still runs (the game waits for it).
 class BlankBoard : public eng::Sprite {
-public:
+  public:
     static eng::RefPtr<eng::Sprite> create() {
         return eng::RefPtr<eng::Sprite>::adopt(new BlankBoard());
     }

@@ -1,5 +1,6 @@
-// One headless frame of a busy board: the director's update (actions on 500 sprites in batch
-// nodes) and the software scene renderer drawing into a 640 x 1024 surface.
+// One headless frame: the director's update (actions on sprites in batch nodes) and the
+// software scene renderer drawing into a 640 x 1024 surface. Arguments: sprite count and the
+// share (percent) of them running actions; the rest hold still, as most of a board does.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
     director.resetForTests();
     director.setContentScaleFactor(1);
     const int spriteCount = static_cast<int>(state.range(0));
+    const int animatedEvery = state.range(1) > 0 ? static_cast<int>(100 / state.range(1)) : 0;
     const int batchCount = 5;
 
     auto sheet = makeSheet();
@@ -60,9 +62,11 @@ void BM_HeadlessFrame(benchmark::State& state) {
         auto sprite = Sprite::createWithSpriteFrame(frames[i % frames.size()].get());
         sprite->setPosition({20.0f + (i % 8) * 40.0f, 40.0f + ((i / 8) % 12) * 38.0f});
         const float d = 0.5f + 0.1f * static_cast<float>(i % 7);
-        if (i % 3 == 0) {
+        if (animatedEvery == 0 || i % animatedEvery != 0) {
+            // Still.
+        } else if ((i / animatedEvery) % 3 == 0) {
             sprite->runAction(RepeatForever::create(RotateBy::create(d, 90)));
-        } else if (i % 3 == 1) {
+        } else if ((i / animatedEvery) % 3 == 1) {
             sprite->runAction(RepeatForever::create(
                 Sequence::create({MoveBy::create(d, {0, -12}), MoveBy::create(d, {0, 12})})));
         } else {
@@ -99,6 +103,10 @@ void BM_HeadlessFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HeadlessFrame)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFrame)
+    ->ArgNames({"sprites", "animatedPercent"})
+    ->Args({500, 100})
+    ->Args({500, 10})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

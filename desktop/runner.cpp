@@ -1,5 +1,7 @@
 #include "desktop/runner.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +69,7 @@ void releaseCaches() {
     eng::BMFontConfig::purgeCache();
     eng::LabelTTF::purgeFontCache();
     eng::AudioEngine::shared().reset();
+    SDL_Quit();
 }
 
 }  // namespace

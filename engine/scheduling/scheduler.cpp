@@ -158,6 +158,9 @@ bool Scheduler::isTargetPaused(Ref* target) const {
 void Scheduler::update(float dt) {
     if (updating_) return;
     updating_ = true;
+    // Timers set during this frame (by an action's call-back or an update) start counting
+    // from the next frame, as actions do.
+    const size_t timerCount = timers_.size();
 
     for (size_t i = 0, n = hooks_.size(); i < n; ++i) {
         Hook* h = hooks_[i].get();
@@ -173,7 +176,7 @@ void Scheduler::update(float dt) {
         u->fn(dt);
     }
 
-    for (size_t i = 0, n = timers_.size(); i < n; ++i) {
+    for (size_t i = 0; i < timerCount; ++i) {
         Timer* t = timers_[i].get();
         if (t->dead || t->paused) continue;
         t->elapsed += dt;

@@ -276,6 +276,40 @@ TEST_F(ZimbleJniJvm, EveryNativeCallReachesItsJavaMethod) {
                                      "updateAchievementIncremental", "finish", "showBanner"}));
 }
 
+// The same calls made from inside a Java-to-native call, through the test-only probe library.
+TEST_F(ZimbleJniJvm, CallsFromANativeMethodThatJavaCalledReachJava) {
+    registerActivity(true);
+    answer("设备-7", "zh_HK");
+    jstring probe = javaString(ZIMBLE_PROBE_LIBRARY);
+    env()->CallStaticVoidMethod(vm().activityClass,
+                                staticMethod("loadLibrary", "(Ljava/lang/String;)V"), probe);
+    checkJava("loadLibrary(probe)");
+    env()->DeleteLocalRef(probe);
+    takeJavaCalls();
+    takeBridgeLines();
+
+    auto answers = static_cast<jstring>(env()->CallStaticObjectMethod(
+        vm().activityClass, staticMethod("triggerAll", "()Ljava/lang/String;")));
+    checkJava("triggerAll");
+    EXPECT_EQ(eng::JniHelper::jstring2string(env(), answers), "true 设备-7 zh_HK");
+    env()->DeleteLocalRef(answers);
+    EXPECT_EQ(takeJavaCalls(), (std::vector<std::string>{
+                                   "isSignedInGoogle ()Z",
+                                   "showFullAds (Ljava/lang/String;)V gamegift",
+                                   "showLeaderboards (I)V 2",
+                                   "showAchievements ()V",
+                                   "updateLeaderboard (II)V 0 99999999",
+                                   "updateAchievement (I)V 0",
+                                   "updateAchievement (II)V 5 2",
+                                   "finish ()V",
+                                   "showBanner ()V",
+                                   "getIMEI ()Ljava/lang/String;",
+                                   "getLanguage ()Ljava/lang/String;",
+                                   "openURL (Ljava/lang/String;)V https://example.com/?q=1&r=2",
+                               }));
+    EXPECT_EQ(takeBridgeLines().size(), 9u);
+}
+
 TEST_F(ZimbleJniJvm, NeutralAnswersWhenJavaSaysNoOrNothing) {
     registerActivity(false);
     answer(nullptr, nullptr);

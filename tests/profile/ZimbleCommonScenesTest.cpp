@@ -12,11 +12,11 @@ namespace {
 
 // Sets a flag when the scene holding it is freed.
 class Sentinel : public eng::Node {
-public:
+  public:
     explicit Sentinel(bool* gone) : gone_(gone) {}
     ~Sentinel() override { *gone_ = true; }
 
-private:
+  private:
     bool* gone_;
 };
 
@@ -34,8 +34,7 @@ TEST(ZimbleCommonScenes, RestartGameAndShowMenuReplaceTheRunningScene) {
         tagGameMode mode;
     };
     const Case cases[] = {
-        {"restart Blitz", [] { ZimbleCommon::restartGame(ModeBlitz); }, ModeBlitz, true,
-         ModeBlitz},
+        {"restart Blitz", [] { ZimbleCommon::restartGame(ModeBlitz); }, ModeBlitz, true, ModeBlitz},
         {"Classic after Blitz", [] { ZimbleCommon::restartGame(ModeClassic); }, ModeBlitz, true,
          ModeClassic},
         {"menu", [] { ZimbleCommon::showMenu(); }, ModeClassic, false, ModeClassic},

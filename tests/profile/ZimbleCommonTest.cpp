@@ -1,7 +1,5 @@
 // The common helpers on the headless engine: time stamps, the popups' paths and call-backs,
 // frame animations and the scene switches.
-#include "Classes/ZimbleCommon.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include <filesystem>
 
 #include "Classes/ZimbleAnimation.h"
+#include "Classes/ZimbleCommon.h"
 #include "engine/actions/animate.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
@@ -36,7 +35,7 @@ void frames(int n) {
 
 // A running scene with one layer, and a 200 x 100 popup board picture in a fresh resource root.
 class CommonTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::setLogQuiet(true);
         char tmpl[] = "/tmp/zimble-common-XXXXXX";
@@ -71,7 +70,7 @@ protected:
 
 // Receives a popup's call-back as a member.
 class Receiver : public eng::Layer {
-public:
+  public:
     static eng::RefPtr<Receiver> create() { return eng::RefPtr<Receiver>::adopt(new Receiver()); }
     void popupDone(eng::Node* board) {
         ++calls;
@@ -192,8 +191,8 @@ TEST_F(CommonTest, PopUpActionDropsTheSpriteAndRemovesItAfter1425Milliseconds) {
 TEST_F(CommonTest, AnimationsTakeTheNumberedFramesThatTheSheetsHold) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 10, 10, 32, SDL_PIXELFORMAT_RGBA32);
     auto texture = eng::Texture2D::createWithSurface(s, "animation frames");
-    for (const char* name : {"rest.png", "7-tear-l-1.png", "7-tear-l-2.png", "101-z1.png",
-                             "101-z3.png"}) {
+    for (const char* name :
+         {"rest.png", "7-tear-l-1.png", "7-tear-l-2.png", "101-z1.png", "101-z3.png"}) {
         eng::SpriteFrameCache::shared().addSpriteFrame(
             eng::SpriteFrame::create(texture.get(), eng::Rect(0, 0, 10, 10), false, {0, 0},
                                      eng::Size(10, 10)),

@@ -8,7 +8,7 @@ them) and flipped here.
 
 import math
 
-from svgkit import (FONT, doc, lin_grad, rad_grad, shade, sparkle_path, star_path,
+from svgkit import (FONT, doc, lin_grad, polar, rad_grad, shade, sparkle_path, star_path,
                     uid)
 
 INK = "#3a2440"  # eyes, mouths and lines
@@ -412,7 +412,7 @@ def golden_burst(i):
             f'<circle cx="40" cy="40" r="{core + 12}" fill="url(#{gid})"/>'
             f'<circle cx="40" cy="40" r="{core}" fill="none" stroke="#fff" stroke-width="2" '
             f'opacity="0.8"/>'
-            f'<path d="{sparkle_path(40 + 24 * math.cos(math.radians(rot * 3)), 40 + 24 * math.sin(math.radians(rot * 3)), 5, 0.2)}" '
+            f'<path d="{sparkle_path(*polar(40, 40, 24, rot * 3), 5, 0.2)}" '
             f'fill="#fff"/>')
 
 
@@ -450,7 +450,7 @@ def vanish(k, i):
         core = (f'<circle cx="20" cy="20" r="7" fill="#fff" opacity="0.85"/>'
                 f'<circle cx="20" cy="20" r="4" fill="{shade(base, 1.5)}"/>')
     sparks = "".join(
-        f'<path d="{sparkle_path(20 + (rad + 4) * math.cos(math.radians(j * 90 + 45)), 20 + (rad + 4) * math.sin(math.radians(j * 90 + 45)), 2.5 if i < 4 else 1.8)}" '
+        f'<path d="{sparkle_path(*polar(20, 20, rad + 4, j * 90 + 45), 2.5 if i < 4 else 1.8)}" '
         f'fill="#fff"/>' for j in range(4))
     return f'<g opacity="{op}">{ring}{core}{"".join(parts)}{sparks}</g>'
 
@@ -466,15 +466,15 @@ def special_vanish(i):
     r = 10 + 14 * t
     op = 1 - 0.75 * t
     rays = "".join(
-        f'<path d="M{20 + (r - 8) * math.cos(math.radians(a)):.2f} {20 + (r - 8) * math.sin(math.radians(a)):.2f} '
-        f'L{20 + r * math.cos(math.radians(a)):.2f} {20 + r * math.sin(math.radians(a)):.2f}" '
+        f'<path d="M{polar(20, 20, r - 8, a)[0]:.2f} {polar(20, 20, r - 8, a)[1]:.2f} '
+        f'L{polar(20, 20, r, a)[0]:.2f} {polar(20, 20, r, a)[1]:.2f}" '
         f'stroke="#ffe25a" stroke-width="{3.2 - 2 * t:.2f}" stroke-linecap="round"/>'
         for a in range(0, 360, 30))
     core_r = max(0.5, 13 * (1 - t))
     return (f'<g opacity="{op:.2f}"><circle cx="20" cy="20" r="{core_r:.2f}" fill="#fff" '
             f'opacity="0.85"/><circle cx="20" cy="20" r="{r - 3:.2f}" fill="none" stroke="#fff" '
             f'stroke-width="{2.5 - 1.5 * t:.2f}"/>{rays}'
-            + "".join(f'<path d="{sparkle_path(20 + (r + 1) * math.cos(math.radians(a)), 20 + (r + 1) * math.sin(math.radians(a)), 3)}" fill="#fff"/>'
+            + "".join(f'<path d="{sparkle_path(*polar(20, 20, r + 1, a), 3)}" fill="#fff"/>'
                       for a in range(15, 360, 90)) + '</g>')
 
 

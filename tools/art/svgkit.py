@@ -2,6 +2,7 @@
 
 import colorsys
 import hashlib
+import math
 
 # Bold Latin face for the few words and digits drawn into pictures; the CJK face that the
 # build machine always has stands in when DejaVu is missing.
@@ -79,8 +80,13 @@ def blur_filter(std, fid=None):
                  f'<feGaussianBlur stdDeviation="{std}"/></filter>')
 
 
+def polar(cx, cy, r, deg):
+    """The point r away from (cx, cy) at deg degrees (clockwise on screen from +x)."""
+    a = math.radians(deg)
+    return cx + r * math.cos(a), cy + r * math.sin(a)
+
+
 def star_path(cx, cy, r_out, r_in, points=5, rot=-90.0):
-    import math
     pts = []
     for i in range(points * 2):
         r = r_out if i % 2 == 0 else r_in

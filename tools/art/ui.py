@@ -3,7 +3,7 @@
 import os
 import re
 
-from svgkit import doc, grey, lin_grad, rad_grad, shade, sparkle_path, star_path, text, uid
+from svgkit import doc, grey, lin_grad, polar, rad_grad, shade, sparkle_path, star_path, text, uid
 
 ICONS = {}
 
@@ -59,8 +59,9 @@ def button(w, h, color, icon_name=None, pressed=False, muted=False, kind="circle
                f'{_shape(kind, fx, fy, fw, fh, r)}</g>')
     inset = 2.2
     rr = None if r is None else max(0.0, r - inset)
+    ring = _shape(kind, fx + inset, fy + inset, fw - 2 * inset, fh - 2 * inset, rr)
     out.append(f'<g fill="none" stroke="#fff" stroke-opacity="{0.55 if not pressed else 0.3}" '
-               f'stroke-width="1.2">{_shape(kind, fx + inset, fy + inset, fw - 2 * inset, fh - 2 * inset, rr)}</g>')
+               f'stroke-width="1.2">{ring}</g>')
     gl_w, gl_h = fw * 0.7, fh * 0.34
     out.append(f'<ellipse cx="{fx + fw / 2:.2f}" cy="{fy + fh * 0.27:.2f}" rx="{gl_w / 2:.2f}" '
                f'ry="{gl_h / 2:.2f}" fill="#fff" opacity="{0.38 if not pressed else 0.16}"/>')
@@ -191,7 +192,8 @@ def item_tile(i, on):
     out = [f'<defs>{g}</defs>']
     out.append(f'<rect x="2" y="{5 if on else 4}" width="40" height="37" rx="10" fill="#000" '
                f'opacity="{0.3 if on else 0.15}"/>')
-    out.append(f'<rect x="2" y="{3.5 if on else 4}" width="40" height="37" rx="10" fill="{shade(c, 0.55)}"/>')
+    out.append(f'<rect x="2" y="{3.5 if on else 4}" width="40" height="37" rx="10" '
+               f'fill="{shade(c, 0.55)}"/>')
     out.append(f'<rect x="2" y="{1 if on else 3}" width="40" height="37" rx="10" fill="url(#{gid})" '
                f'stroke="{shade(c, 0.55)}" stroke-width="1.2"/>')
     y0 = 1 if on else 3
@@ -319,11 +321,9 @@ def levelup():
 def levelup_group():
     gid, g = lin_grad([(0, "#fff59a"), (0.5, "#ffc21a"), (1, "#ff7a00")])
     rays = "".join(
-        f'<path d="M110 62 L{110 + 120 * __import__("math").cos(a / 57.2958):.1f} '
-        f'{62 + 120 * __import__("math").sin(a / 57.2958):.1f} L'
-        f'{110 + 120 * __import__("math").cos((a + 10) / 57.2958):.1f} '
-        f'{62 + 120 * __import__("math").sin((a + 10) / 57.2958):.1f} Z" fill="#fff3a0" '
-        f'opacity="0.45"/>' for a in range(0, 360, 30))
+        f'<path d="M110 62 L{polar(110, 62, 120, a)[0]:.1f} {polar(110, 62, 120, a)[1]:.1f} '
+        f'L{polar(110, 62, 120, a + 10)[0]:.1f} {polar(110, 62, 120, a + 10)[1]:.1f} Z" '
+        f'fill="#fff3a0" opacity="0.45"/>' for a in range(0, 360, 30))
     rid, rg = rad_grad([(0, "#fff", 1), (1, "#fff", 0)])
     return (f'<defs>{g}{rg}</defs><ellipse cx="110" cy="62" rx="108" ry="58" '
                f'fill="url(#{rid})" opacity="0.8"/><g clip-path="none">{rays}</g>'
@@ -337,12 +337,12 @@ def levelup_group():
 
 
 def award():
-    """A new best: a rosette with a crown (64 x 64)."""
-    w = h = 64
+    """A new best: a rosette with a crown, drawn on 64 x 64 and shown at 52 x 52."""
+    w = h = 52
     gid, g = rad_grad([(0, "#fff7c0"), (0.6, "#ffd23f"), (1, "#e08a00")], cx=0.4, cy=0.35)
     petals = "".join(
-        f'<circle cx="{32 + 20 * __import__("math").cos(a / 57.2958):.1f}" '
-        f'cy="{28 + 20 * __import__("math").sin(a / 57.2958):.1f}" r="7" fill="#ff5fa8" '
+        f'<circle cx="{polar(32, 28, 20, a)[0]:.1f}" cy="{polar(32, 28, 20, a)[1]:.1f}" r="7" '
+        f'fill="#ff5fa8" '
         f'stroke="#a3105a" stroke-width="1"/>' for a in range(0, 360, 30))
     return doc(w, h, f'<defs>{g}</defs>'
                f'<path d="M20 40 L12 62 L20 58 L24 64 L30 44 Z" fill="#4f8cff" stroke="#1a3f9e"/>'
@@ -353,7 +353,7 @@ def award():
                f'stroke="#c47a00" stroke-width="1.4" stroke-linejoin="round"/>'
                f'<circle cx="19" cy="19" r="2" fill="#ff5a4a"/><circle cx="32" cy="15" r="2.2" '
                f'fill="#3fbf4a"/><circle cx="45" cy="19" r="2" fill="#4f8cff"/>'
-               f'<path d="{sparkle_path(52, 10, 6)}" fill="#fff"/>')
+               f'<path d="{sparkle_path(52, 10, 6)}" fill="#fff"/>', 0, 0, 64, 64)
 
 
 def summary_background():
@@ -435,7 +435,7 @@ def pictures():
     for n, col, ic in (("home", "#9b6bff", "home"), ("restart", "#ff8a24", "restart"),
                        ("ranking", "#4a8cff", "ranking"), ("achievement", "#ffb020", "trophy")):
         p.update({f"summary/{k}": v for k, v in pair(f"summary_{n}", 52, 54, col, ic).items()})
-    p["summary/summary_award.png"] = (64, 64, award())
+    p["summary/summary_award.png"] = (52, 52, award())
     # Tutorial buttons.
     p.update({f"tutorial/{k}": v for k, v in pair("tutorial_back", 78, 48, "#ff8a24", "back",
                                                    kind="rect", radius=18, icon_size=26).items()})

@@ -5,6 +5,7 @@
 
 #include "core_fixture.h"
 #include "engine/actions/actions.h"
+#include "engine/platform/application.h"
 #include "engine/platform/view.h"
 
 namespace eng::testing {
@@ -180,6 +181,21 @@ TEST_F(DirectorTest, ReplacedScenesAreFreed) {
     }
     // The one running scene with its five nodes and their three actions each.
     EXPECT_EQ(Ref::liveCount(), live + 5 * 3 + 5);
+}
+
+TEST(ApplicationTest, TheLiveApplicationIsTheSharedOne) {
+    struct App : Application {
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+    };
+    EXPECT_EQ(Application::shared(), nullptr);
+    {
+        App app;
+        EXPECT_EQ(Application::shared(), &app);
+        EXPECT_TRUE(Application::shared()->applicationDidFinishLaunching());
+    }
+    EXPECT_EQ(Application::shared(), nullptr);
 }
 
 }  // namespace

@@ -89,6 +89,20 @@ TEST_F(SchedulerTest, SameKeyReplacesAndAOneShotMayScheduleItselfAgain) {
     EXPECT_EQ(calls, (std::vector<int>{3, 103, 106, 109}));
 }
 
+TEST_F(SchedulerTest, TimersSetDuringAFrameCountFromTheNext) {
+    Scene* scene = stage();
+    int frame = 0, fromAction = -1, fromUpdate = -1;
+    scene->runAction(Sequence::create(
+        {DelayTime::create(0.25f),
+         CallFunc::create([&] { scene->scheduleOnce([&] { fromAction = frame; }, 0.25f, "a"); })}));
+    Director::shared().scheduler().scheduleUpdate(scene, 0, false, [&](float) {
+        if (frame == 5) scene->scheduleOnce([&] { fromUpdate = frame; }, 0.25f, "u");
+    });
+    for (frame = 1; frame <= 40; ++frame) frames(1);
+    EXPECT_EQ(fromAction, 30);
+    EXPECT_EQ(fromUpdate, 20);
+}
+
 TEST_F(SchedulerTest, IntervalTimersAndUnschedule) {
     Scene* scene = stage();
     std::vector<int> calls;
