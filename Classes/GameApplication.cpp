@@ -46,8 +46,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setOpenGLView(view);
 
     designResolutionSize = eng::Size(320, 512);
-    eng::log("designResolutionSize %f %f", designResolutionSize.width,
-             designResolutionSize.height);
+    eng::log("designResolutionSize %f %f", designResolutionSize.width, designResolutionSize.height);
     if (view) {
         view->setDesignResolutionSize(designResolutionSize.width, designResolutionSize.height,
                                       eng::ResolutionPolicy::ShowAll);

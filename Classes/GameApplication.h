@@ -26,7 +26,7 @@ struct ArtSet {
 // The game's application object: sets up the display, the asset folders, the sprite sheets
 // and the profile's volumes at launch, then runs the main menu.
 class GameApplication : public eng::Application {
-public:
+  public:
     bool applicationDidFinishLaunching() override;
     // Saves the profile and stops frames and sounds.
     void applicationDidEnterBackground() override;

@@ -18,9 +18,8 @@ namespace {
 // A badge's idle loop: wait 4 s, then hop `height` points in place while turning once.
 eng::RefPtr<eng::Action> badgeHop(float height) {
     return eng::RepeatForever::create(eng::Sequence::create(
-        {eng::DelayTime::create(4),
-         eng::Spawn::create({eng::JumpBy::create(1, {0, 0}, height, 1),
-                             eng::RotateBy::create(1, 360)})}));
+        {eng::DelayTime::create(4), eng::Spawn::create({eng::JumpBy::create(1, {0, 0}, height, 1),
+                                                        eng::RotateBy::create(1, 360)})}));
 }
 
 eng::RefPtr<eng::FiniteTimeAction> blink(const char* eyeFormat) {
@@ -49,8 +48,8 @@ eng::RefPtr<ZimbleHead> ZimbleHead::createWithSpriteFrame(eng::SpriteFrame* fram
     return piece;
 }
 
-eng::RefPtr<ZimbleHead> ZimbleHead::createHead(const std::string& frameName, tagGameMode,
-                                               int kind, bool multiple, ZimbleScene* scene) {
+eng::RefPtr<ZimbleHead> ZimbleHead::createHead(const std::string& frameName, tagGameMode, int kind,
+                                               bool multiple, ZimbleScene* scene) {
     auto piece = createWithSpriteFrameName(frameName);
     if (!piece) return nullptr;
     piece->scene = scene;
@@ -169,15 +168,15 @@ void ZimbleHead::addSpecialLook() {
     if (specialType == 101) {
         eng::Sprite* front = addPart("101-z1.png", {20, 20}, 1);
         if (front) {
-            front->runAction(
-                eng::RepeatForever::create(ZimbleAnimation::animate("101-z%d.png", 2, 0.1f, false)));
+            front->runAction(eng::RepeatForever::create(
+                ZimbleAnimation::animate("101-z%d.png", 2, 0.1f, false)));
         }
     } else if (specialType == 102) {
         addPart("102-background.png", {20, 20}, -1);
         eng::Sprite* front = addPart("102-z1.png", {20, 20}, 1);
         if (front) {
-            front->runAction(
-                eng::RepeatForever::create(ZimbleAnimation::animate("102-z%d.png", 2, 0.1f, false)));
+            front->runAction(eng::RepeatForever::create(
+                ZimbleAnimation::animate("102-z%d.png", 2, 0.1f, false)));
         }
     } else if (specialType == 103) {
         runAction(
@@ -229,16 +228,16 @@ void ZimbleHead::animate() {
         case 1: {
             runBlink("1-eye-%d.png");
             if (!accessorySprite) break;
-            static const eng::Vec2 kPath[8] = {{24, 8},  {21, 7}, {18, 8}, {15, 10},
-                                               {18, 8},  {21, 7}, {24, 8}, {27, 10}};
+            static const eng::Vec2 kPath[8] = {{24, 8}, {21, 7}, {18, 8}, {15, 10},
+                                               {18, 8}, {21, 7}, {24, 8}, {27, 10}};
             static const float kAngles[8] = {-20, 0, 20, 40, 20, 0, -20, -40};
             std::vector<eng::RefPtr<eng::FiniteTimeAction>> moves, turns;
             for (int i = 0; i < 8; ++i) {
                 moves.push_back(eng::MoveTo::create(0.075f, kPath[i]));
                 turns.push_back(eng::RotateTo::create(0.075f, kAngles[i]));
             }
-            accessorySprite->runAction(eng::Spawn::create(
-                {eng::Sequence::create(moves), eng::Sequence::create(turns)}));
+            accessorySprite->runAction(
+                eng::Spawn::create({eng::Sequence::create(moves), eng::Sequence::create(turns)}));
             break;
         }
         case 2: {

@@ -14,7 +14,7 @@ enum tagGameMode : int;
 // can move while the body stays), with optional badges. It takes its own touches (tap to
 // select, tap a neighbour or drag to swap) and holds the per-piece state of the board rules.
 class ZimbleHead : public eng::Sprite, public eng::TouchDelegate {
-public:
+  public:
     // The piece shown with a frame of the sprite-frame cache; null (after an assertion line)
     // when the cache lacks the name.
     static eng::RefPtr<ZimbleHead> createWithSpriteFrameName(const std::string& name);
@@ -90,11 +90,16 @@ public:
     eng::Sprite* rightTear = nullptr;
     eng::Sprite* accessorySprite = nullptr;
 
-protected:
+    // --- Clearing, specials, scoring and flow ---
+    // Scheduled on a piece struck by a golden flyer: removes it unless it has started moving
+    // or leaving since.
+    void goldenAction(eng::Node* node);
+
+  protected:
     ZimbleHead() = default;
     ~ZimbleHead() override = default;
 
-private:
+  private:
     // A child sprite from the frame cache at `position`, added to this piece.
     eng::Sprite* addPart(const std::string& frame, eng::Vec2 position, int z = 0);
     void removePart(eng::Sprite*& part);

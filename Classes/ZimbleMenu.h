@@ -12,7 +12,7 @@ class ZimbleOption;
 // The main menu: the first screen, and where a finished game returns. For now it shows the
 // background, the title and the Classic and Blitz buttons.
 class ZimbleMenu : public ZimbleRankLayer {
-public:
+  public:
     // A new scene holding a new menu as its child with z 0 and tag 0.
     static eng::RefPtr<eng::Scene> scene();
     ZimbleMenu();
@@ -37,10 +37,10 @@ public:
     eng::LabelTTF* coinLabel = nullptr;
     eng::Node* itemPanel = nullptr;
 
-protected:
+  protected:
     ~ZimbleMenu() override = default;
 
-private:
+  private:
     // A mode button's label at `position`.
     void addModeLabel(const char* key, eng::Vec2 position);
 };

@@ -6,7 +6,7 @@
 // behaves like the system's self-seeding arc4random: uniform 32-bit draws that need no seed.
 // The desktop runner seeds it (--seed) so that a scripted run is reproducible.
 class ZimbleRandom {
-public:
+  public:
     // A uniform draw over the whole 32-bit range.
     static uint32_t next();
     // A uniform draw in 0..bound-1 (the classic `next() % bound`); 0 for a bound of 0.

@@ -48,8 +48,8 @@ void ZimbleRankLayer::keyBackClicked() {
     quitMenu = menu.get();
     quitMenu->setPosition(0, 0);
     addChild(quitMenu, 99);
-    auto label = eng::LabelTTF::create(ZimbleLanguage::sharedLanguage()->getText("common.quit.text"),
-                                       "FrLt DFGirl.ttf", 16);
+    auto label = eng::LabelTTF::create(
+        ZimbleLanguage::sharedLanguage()->getText("common.quit.text"), "FrLt DFGirl.ttf", 16);
     if (label) {
         quitLabel = label.get();
         quitLabel->setPosition(w * 0.5f, h * 0.5f + 20);

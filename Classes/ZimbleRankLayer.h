@@ -11,7 +11,7 @@ class LabelTTF;
 // The base of the full-screen layers (menu, game, summary, tutorial, story): the back key
 // puts up a confirmation that asks whether to quit the app.
 class ZimbleRankLayer : public eng::Layer {
-public:
+  public:
     ZimbleRankLayer();
 
     // Builds the quit confirmation (rebuilding it when one is already shown) and asks for
@@ -31,6 +31,6 @@ public:
     eng::Menu* quitMenu = nullptr;
     eng::LabelTTF* quitLabel = nullptr;
 
-protected:
+  protected:
     ~ZimbleRankLayer() override = default;
 };

@@ -161,8 +161,8 @@ void ZimbleScene::createLayout() {
     if (blazingSprite) blazingSprite->setVisible(false);
     addSprite(this, classic ? "game/mode1_background.png" : "game/mode2_background.png",
               {design.width / 2, design.height / 2}, -99);
-    boardSprite =
-        addSprite(this, classic ? "game/mode1_board.png" : "game/mode2_board.png", {160, 259}, -103);
+    boardSprite = addSprite(this, classic ? "game/mode1_board.png" : "game/mode2_board.png",
+                            {160, 259}, -103);
 
     sugarPanel = addSprite(this, "game/mode2_sugar_bg.png", {130, 498}, -98);
     if (sugarPanel) {
@@ -268,8 +268,10 @@ void ZimbleScene::formGameBoard() {
         for (int r = 0; r < 8; ++r) {
             ZimbleHead* piece = heads[c][r];
             if (!piece) continue;
-            if (pieceBatch) pieceBatch->addChild(piece, 0);
-            else addChild(piece, -102);
+            if (pieceBatch)
+                pieceBatch->addChild(piece, 0);
+            else
+                addChild(piece, -102);
             piece->release();  // the batch holds it now
         }
     }

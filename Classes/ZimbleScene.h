@@ -32,7 +32,7 @@ void dumpProfileFields(Json::Value& out);
 // of the game screen. The board rules (moves, lines, look-ahead, shuffle, hints) are members
 // here and work on `heads`.
 class ZimbleScene : public ZimbleRankLayer {
-public:
+  public:
     // A new scene holding a new game layer of `mode` as its child with z 0 and tag 0.
     static eng::RefPtr<eng::Scene> sceneWithGameMode(tagGameMode mode);
     explicit ZimbleScene(tagGameMode mode);
@@ -147,10 +147,69 @@ public:
     eng::Sprite* multipleBadge = nullptr;
     eng::LabelBMFont* multipleLabel = nullptr;
 
-protected:
+    // --- Clearing, specials, scoring and flow ---
+    // The clearing scan and the removal start: the steps of vanishAll after the swap check.
+    void clearLines();
+    // Marks the line or lines through a resting ordinary piece; starts a special's forming.
+    void vanish(ZimbleHead* piece);
+    // The vanish frames of an ordinary kind at a point.
+    void vanishAction(int type, eng::Vec2 position);
+    // Final removal of a piece: its cell empties and the player is paid for it.
+    void removeHead(ZimbleHead* piece);
+    // Removes a node (a flying sprite) from its parent with clean-up.
+    void cleanHead(eng::Node* node);
+    // Gravity and refill, one cell per pass.
+    void dropHead();
+    void stopDrophead(ZimbleHead* piece);
+    // Every cell holds a resting, unpaired piece.
+    bool allReady();
+    // Special pieces: forming (bomb, cross, golden), firing and the blasts' victims.
+    void changeSpecial1(ZimbleHead* piece);
+    void changeSpecial2(ZimbleHead* piece);
+    void changeSpecial3(ZimbleHead* piece);
+    void vanishSpecial(eng::Node* node);
+    void removeSpecial(ZimbleHead* piece);
+    void removeBomb(ZimbleHead* piece);
+    void callGolden();
+    void removeSpecialHeadVanishAction(eng::Node* node);
+    void removeGoldenHeadVanishAction(eng::Node* node);
+    // Scoring, combos, coins and the Blitz multiplier.
+    void addScore(int points);
+    void incrementCombo(eng::Vec2 point);
+    void removeMiniItem(eng::Node* node);
+    void addSugar(eng::Node* node);
+    void addMultiple(eng::Node* node);
+    void setMultiple();
+    void updateMultiple();
+    // What one removed piece, and one special piece made, are worth (coins, time, points).
+    void awardPiece();
+    void awardSpecial();
+    // The combo display on comboBatch, held by comboOwner.
+    void createComboLayer();
+    // The game flow: the per-frame step, the alert, freezing, popups, levels, pause, the end.
+    void step(float dt);
+    bool isAlerting();
+    // Classic's pace, 1.07^(level / 1.2), and the time limit of the mode.
+    float pace() const;
+    float timeLimit() const;
+    void freezeAction();
+    void resumeAction();
+    void removePopup(eng::Node* popup);
+    void showReady();
+    void showLevelPopup();
+    void nextLevel();
+    void doMenu();
+    void showStatistics();
+    void onEnter() override;
+    void onExit() override;
+    eng::RefPtr<eng::Layer> comboOwner;
+    // The pause button froze the game; until the pause panel exists a second tap resumes.
+    bool pausedByButton = false;
+
+  protected:
     ~ZimbleScene() override;
 
-private:
+  private:
     void createLayout();
     void createButtons();
     void takeItems();

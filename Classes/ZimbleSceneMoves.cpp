@@ -126,11 +126,11 @@ void ZimbleScene::checkSwaps() {
                     if (!piece->exchangeHead) continue;
                     piece->deExchangeHead();
                     piece->moveState = 1;
-                    piece->runAction(eng::Sequence::create(
-                        {squash(scaledDuration(0.08f), 1.2f, 0.8f),
-                         eng::CallFuncN::create([this](eng::Node* n) {
-                             readyHead(static_cast<ZimbleHead*>(n));
-                         })}));
+                    piece->runAction(
+                        eng::Sequence::create({squash(scaledDuration(0.08f), 1.2f, 0.8f),
+                                               eng::CallFuncN::create([this](eng::Node* n) {
+                                                   readyHead(static_cast<ZimbleHead*>(n));
+                                               })}));
                 }
             } else {
                 swapHead(p, q);

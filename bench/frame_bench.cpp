@@ -49,13 +49,15 @@ void BM_HeadlessFrame(benchmark::State& state) {
     std::vector<RefPtr<SpriteFrame>> frames;
     for (int i = 0; i < 36; ++i)
         frames.push_back(SpriteFrame::create(
-            sheet.get(), Rect(static_cast<float>((i % 6) * 40), static_cast<float>((i / 6) * 40), 40, 40),
-            false, Vec2(), Size(40, 40)));
+            sheet.get(),
+            Rect(static_cast<float>((i % 6) * 40), static_cast<float>((i / 6) * 40), 40, 40), false,
+            Vec2(), Size(40, 40)));
 
     auto scene = Scene::create();
     std::vector<RefPtr<SpriteBatchNode>> batches;
     for (int b = 0; b < batchCount; ++b) {
-        batches.push_back(SpriteBatchNode::createWithTexture(sheet.get(), spriteCount / batchCount));
+        batches.push_back(
+            SpriteBatchNode::createWithTexture(sheet.get(), spriteCount / batchCount));
         scene->addChild(batches.back().get(), b);
     }
     for (int i = 0; i < spriteCount; ++i) {

@@ -7,11 +7,6 @@
 
 namespace eng {
 
-namespace {
-// The exact-timing tolerance every action uses.
-constexpr float kTimeEpsilon = 1e-5f;
-}  // namespace
-
 RefPtr<Animation> Animation::create(std::vector<RefPtr<SpriteFrame>> frames, float delayPerUnit) {
     auto animation = RefPtr<Animation>::adopt(new Animation());
     for (auto& f : frames) {
@@ -26,7 +21,7 @@ RefPtr<Animation> Animation::create(std::vector<RefPtr<SpriteFrame>> frames, flo
 }
 
 Animate::Animate(Animation* animation, bool restore)
-    : FiniteTimeAction(animation ? animation->duration() : 0),
+    : ActionInterval(animation ? animation->duration() : 0),
       animation_(animation),
       restore_(restore) {}
 
@@ -35,20 +30,16 @@ RefPtr<Animate> Animate::create(Animation* animation, bool restoreOriginalFrame)
     return RefPtr<Animate>::adopt(new Animate(animation, restoreOriginalFrame));
 }
 
-RefPtr<Action> Animate::clone() const {
-    return RefPtr<Action>(Animate::create(animation_.get(), restore_));
-}
+RefPtr<Action> Animate::clone() const { return Animate::create(animation_.get(), restore_); }
 
 void Animate::startWithTarget(Node* target) {
-    Action::startWithTarget(target);
-    elapsed_ = 0;
+    ActionInterval::startWithTarget(target);
     shown_ = -1;
     restored_ = false;
     auto* sprite = dynamic_cast<Sprite*>(target);
     if (!sprite) log("Animate: target is not a sprite");
     original_ = sprite ? sprite->displayFrame() : nullptr;
-    showFrame(0);
-    if (isDone()) step(0);
+    showFrame(0);  // the first frame at once
 }
 
 void Animate::showFrame(size_t index) {
@@ -59,12 +50,10 @@ void Animate::showFrame(size_t index) {
     sprite->setDisplayFrame(animation_->frames()[index].get());
 }
 
-void Animate::step(float dt) {
-    if (!target_ || !animation_ || restored_) return;
-    elapsed_ += dt;
+void Animate::update(float t) {
+    if (!animation_ || animation_->frames().empty() || restored_) return;
     const size_t count = animation_->frames().size();
-    if (count == 0) return;
-    if (isDone()) {
+    if (done_) {
         if (restore_) {
             if (auto* sprite = dynamic_cast<Sprite*>(target_); sprite && original_)
                 sprite->setDisplayFrame(original_.get());
@@ -74,14 +63,12 @@ void Animate::step(float dt) {
         }
         return;
     }
-    const float delay = animation_->delayPerUnit();
-    size_t index =
-        delay > 0 ? static_cast<size_t>(std::floor((elapsed_ + kTimeEpsilon) / delay)) : count - 1;
-    if (index >= count) index = count - 1;
-    showFrame(index);
+    // Frame k shows from (k - 1) delays on, by the same tolerance as the end.
+    const double delay = animation_->delayPerUnit();
+    size_t index = count - 1;
+    if (delay > 0) index = static_cast<size_t>(std::floor((elapsed_ + kEpsilon) / delay));
+    showFrame(std::min(index, count - 1));
 }
-
-bool Animate::isDone() const { return elapsed_ >= duration_ - kTimeEpsilon; }
 
 void Animate::stop() {
     // Stopped before its end (removed, replaced): the sprite still gets its frame back.
@@ -89,7 +76,7 @@ void Animate::stop() {
         if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setDisplayFrame(original_.get());
         restored_ = true;
     }
-    Action::stop();
+    ActionInterval::stop();
 }
 
 }  // namespace eng

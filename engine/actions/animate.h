@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/actions/action.h"
+#include "engine/actions/actions.h"
 #include "engine/render/sprite_frame.h"
 
 namespace eng {
@@ -22,15 +22,15 @@ class Animation : public Ref {
 };
 
 // Plays an animation on a sprite: frame 1 at once, frame k after (k - 1) delays; lasts
-// frames x delay. With `restoreOriginalFrame` the sprite gets back the frame it showed before
-// when the animation ends (or is stopped).
-class Animate : public FiniteTimeAction {
+// frames x delay, ending by the same exact-timing rule as every timed action (so the next
+// part of a sequence starts in the frame it ends). With `restoreOriginalFrame` the sprite gets
+// back the frame it showed before when the animation ends (or is stopped).
+class Animate : public ActionInterval {
   public:
     static RefPtr<Animate> create(Animation* animation, bool restoreOriginalFrame = false);
 
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    bool isDone() const override;
+    void update(float t) override;
     void stop() override;
     RefPtr<Action> clone() const override;
 
@@ -43,7 +43,6 @@ class Animate : public FiniteTimeAction {
     RefPtr<Animation> animation_;
     bool restore_;
     RefPtr<SpriteFrame> original_;
-    float elapsed_ = 0;
     long shown_ = -1;
     bool restored_ = false;
 };

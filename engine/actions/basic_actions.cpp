@@ -90,7 +90,8 @@ void RotateTo::startWithTarget(Node* target) {
     diff_ = diff;
 }
 void RotateTo::update(float t) {
-    if (target_) target_->setRotation(t >= 1.0f ? start_ + diff_ : start_ + diff_ * t);
+    // Lands on the angle asked for (the same direction as start + diff, modulo 360).
+    if (target_) target_->setRotation(t >= 1.0f ? end_ : start_ + diff_ * t);
 }
 RefPtr<Action> RotateTo::clone() const { return create(duration_, end_); }
 

@@ -72,6 +72,8 @@ class Backend {
     // The view's viewport (where the design area lands in the frame), in pixels.
     SDL_Rect viewportPixels() const;
     SceneRenderer& renderer() { return *renderer_; }
+    // A fresh renderer, for a new target surface (the old one's may be gone).
+    void resetRenderer();
 
   private:
     std::unique_ptr<View> view_;

@@ -15,10 +15,11 @@ namespace {
 
 // Textures nobody drew for this many frames give back their renderer copy.
 constexpr unsigned long kTextureKeepFrames = 120;
-// More changed rectangles than this are merged into their common bounds.
+// More changed rectangles than this are first gathered per cell of a coarse grid.
 constexpr size_t kMaxRawRects = 64;
+constexpr int kGridCells = 8;  // per side
 // The merged rectangles kept at most.
-constexpr size_t kMaxRects = 6;
+constexpr size_t kMaxRects = 12;
 // Above this share of the viewport a full redraw is cheaper.
 constexpr double kFullRedrawShare = 0.6;
 // Transparent texels added right of and below every uploaded texture.
@@ -50,11 +51,21 @@ bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
 }
 
 // Merges overlapping rectangles, then the cheapest pairs until few are left.
-std::vector<SDL_Rect> mergeRects(std::vector<SDL_Rect> rects) {
-    if (rects.size() > kMaxRawRects) {
-        SDL_Rect all{};
-        for (const auto& r : rects) all = unite(all, r);
-        return {all};
+std::vector<SDL_Rect> mergeRects(std::vector<SDL_Rect> rects, const SDL_Rect& within) {
+    if (rects.size() > kMaxRawRects && !emptyRect(within)) {
+        // Many small changes: one rectangle per grid cell (by centre) keeps the work bounded.
+        std::vector<SDL_Rect> cells(kGridCells * kGridCells, SDL_Rect{0, 0, 0, 0});
+        for (const auto& r : rects) {
+            const int cx =
+                std::clamp((r.x + r.w / 2 - within.x) * kGridCells / within.w, 0, kGridCells - 1);
+            const int cy =
+                std::clamp((r.y + r.h / 2 - within.y) * kGridCells / within.h, 0, kGridCells - 1);
+            SDL_Rect& cell = cells[static_cast<size_t>(cy * kGridCells + cx)];
+            cell = unite(cell, r);
+        }
+        rects.clear();
+        for (const auto& c : cells)
+            if (!emptyRect(c)) rects.push_back(c);
     }
     bool merged = true;
     while (merged) {
@@ -163,8 +174,8 @@ SceneRenderer::GpuTexture* SceneRenderer::gpuTexture(Texture2D* texture) {
     g.lastUsed = frame_;
     // Two transparent texels of padding right and below: see texCoord().
     SDL_Surface* src = texture->surface();
-    SDL_Surface* padded = SDL_CreateRGBSurfaceWithFormat(0, src->w + kPad, src->h + kPad, 32,
-                                                         SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* padded =
+        SDL_CreateRGBSurfaceWithFormat(0, src->w + kPad, src->h + kPad, 32, SDL_PIXELFORMAT_RGBA32);
     if (padded) {
         SDL_FillRect(padded, nullptr, 0);
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
@@ -193,9 +204,9 @@ void SceneRenderer::pruneTextures() {
     }
 }
 
-// Quads go to SDL as triangles sharing the bottom-left/top-right diagonal (on screen), which SDL's software
-// renderer never turns into a scaled blit (a blit's result depends on the clip rectangle, so
-// dirty-region redraws would not match full ones). Its triangles take texture coordinates as
+// Quads go to SDL as triangles sharing the bottom-left/top-right diagonal (on screen), which SDL's
+// software renderer never turns into a scaled blit (a blit's result depends on the clip rectangle,
+// so dirty-region redraws would not match full ones). Its triangles take texture coordinates as
 // whole texels and pull the largest one in by a texel, dropping a column and a row; so the far
 // edge is handed over one texel further out, inside the padding. Quarter texels keep float
 // error off the texel boundaries.
@@ -270,8 +281,9 @@ void SceneRenderer::drawItems(const SDL_Rect* clip) {
             ++stats_.spritesDrawn;
         }
         if (gpu->handle && !scratch_.empty()) {
-            SDL_RenderGeometry(sdl_, gpu->handle, scratch_.data(), static_cast<int>(scratch_.size()),
-                               scratchIndices_.data(), static_cast<int>(scratchIndices_.size()));
+            SDL_RenderGeometry(sdl_, gpu->handle, scratch_.data(),
+                               static_cast<int>(scratch_.size()), scratchIndices_.data(),
+                               static_cast<int>(scratchIndices_.size()));
             ++stats_.drawCalls;
         }
         i = j;
@@ -388,7 +400,7 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
             for (size_t k = 0; k < kept.size(); ++k)
                 if (!keep[k]) add(kept[k].bounds);
         }
-        rects = mergeRects(std::move(raw));
+        rects = mergeRects(std::move(raw), vp);
         long total = 0;
         for (const auto& r : rects) total += area(r);
         if (total > static_cast<long>(kFullRedrawShare * static_cast<double>(area(vp))))

@@ -215,7 +215,9 @@ void LabelBMFont::layout() {
         }
         auto it = config_->glyphs.find(cp);
         if (it == config_->glyphs.end()) {
-            log("LabelBMFont: %s has no glyph for U+%04X", fntFile_.c_str(), cp);
+            // Once per font and character, not on every change of the text.
+            if (config_->reportedMissing.insert(cp).second)
+                log("LabelBMFont: %s has no glyph for U+%04X", fntFile_.c_str(), cp);
             continue;
         }
         auto kern = config_->kerning.find((static_cast<uint64_t>(previous) << 32) | cp);

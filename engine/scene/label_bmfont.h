@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct BMFontConfig : public Ref {
     std::map<uint32_t, Glyph> glyphs;
     std::map<uint64_t, float> kerning;  // (first << 32 | second) -> amount
     RefPtr<Texture2D> page;
+    std::set<uint32_t> reportedMissing;  // characters already logged as missing
     // Parses `fntFile` (through the search paths) and loads its page picture relative to the
     // .fnt's folder. Null and a log line when the file is missing or malformed. Cached by name.
     static RefPtr<BMFontConfig> load(const std::string& fntFile);

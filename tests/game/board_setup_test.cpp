@@ -211,8 +211,8 @@ TEST(ZimbleScene, BoardTextSetsEveryCellAtRest) {
     EXPECT_EQ(game->pieceBatch->childrenCount(), 64u);
     struct Expect {
         int c, r, type, special;
-    } cells[] = {{0, 7, 1, -1}, {7, 7, 103, 103}, {0, 6, 1, 101}, {1, 6, 2, 102},
-                 {6, 0, 7, 101}, {7, 0, 7, 102}, {3, 3, 5, -1}};
+    } cells[] = {{0, 7, 1, -1},  {7, 7, 103, 103}, {0, 6, 1, 101}, {1, 6, 2, 102},
+                 {6, 0, 7, 101}, {7, 0, 7, 102},   {3, 3, 5, -1}};
     for (const Expect& e : cells) {
         ZimbleHead* p = game->heads[e.c][e.r];
         EXPECT_EQ(p->type, e.type) << e.c << "," << e.r;
@@ -300,12 +300,14 @@ TEST(ZimbleScene, DumpHoldsTheFieldsAndTheBoard) {
     Json::Value out;
     game->dumpFields(out);
     for (const char* field :
-         {"gameMode", "level", "gameTime", "timeFactor", "playTime", "lastActionTime",
-          "levelUpDelay", "gameOverDelay", "noMoveDelay", "alertSoundTime", "alertBlinkTime",
-          "hintTime", "noMoreMove", "levelUpShown", "frozen", "gameOver", "optionLayer",
-          "summaryLayer", "signedIn", "score", "combo", "comboTime", "multiple", "multipleReady",
-          "clearsPerSecond", "energyCount", "energyTime", "clearedCount", "bombItem", "fastItem",
-          "itemIcon1", "itemIcon2", "itemIcon3", "focusedHead", "board", "profile"}) {
+         {"gameMode",       "level",        "gameTime",      "timeFactor",    "playTime",
+          "lastActionTime", "levelUpDelay", "gameOverDelay", "noMoveDelay",   "alertSoundTime",
+          "alertBlinkTime", "hintTime",     "noMoreMove",    "levelUpShown",  "frozen",
+          "gameOver",       "optionLayer",  "summaryLayer",  "signedIn",      "score",
+          "combo",          "comboTime",    "multiple",      "multipleReady", "clearsPerSecond",
+          "energyCount",    "energyTime",   "clearedCount",  "bombItem",      "fastItem",
+          "itemIcon1",      "itemIcon2",    "itemIcon3",     "focusedHead",   "board",
+          "profile"}) {
         EXPECT_TRUE(out.isMember(field)) << field;
     }
     EXPECT_EQ(out["gameTime"].asFloat(), 50);

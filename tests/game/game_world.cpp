@@ -48,17 +48,42 @@ void addStandInFrames() {
                                      eng::Size(size, size)),
             name);
     };
-    std::vector<std::string> parts = {
-        "1-eye-1.png", "1-eye-2.png", "1-tongue.png", "2-eye-1.png", "2-eye-2.png",
-        "2-accessory.png", "2-accessory-shin.png", "3-eye-1.png", "3-eye-2.png",
-        "3-eyelip-l.png", "3-eyelip-r.png", "4-eye-1.png", "4-eye-2.png", "4-ribbon.png",
-        "5-eye-1.png", "5-eye-2.png", "6-eye.png", "7-eye-1.png", "7-eye-2.png",
-        "7-tear-l-1.png", "7-tear-l-2.png", "7-tear-r-1.png", "7-tear-r-2.png",
-        "101-z1.png", "101-z2.png", "102-background.png", "102-z1.png", "102-z2.png",
-        "common_sugar.png", "common_multiple.png", "fire.png", "common_focus.png"};
+    std::vector<std::string> parts = {"1-eye-1.png",
+                                      "1-eye-2.png",
+                                      "1-tongue.png",
+                                      "2-eye-1.png",
+                                      "2-eye-2.png",
+                                      "2-accessory.png",
+                                      "2-accessory-shin.png",
+                                      "3-eye-1.png",
+                                      "3-eye-2.png",
+                                      "3-eyelip-l.png",
+                                      "3-eyelip-r.png",
+                                      "4-eye-1.png",
+                                      "4-eye-2.png",
+                                      "4-ribbon.png",
+                                      "5-eye-1.png",
+                                      "5-eye-2.png",
+                                      "6-eye.png",
+                                      "7-eye-1.png",
+                                      "7-eye-2.png",
+                                      "7-tear-l-1.png",
+                                      "7-tear-l-2.png",
+                                      "7-tear-r-1.png",
+                                      "7-tear-r-2.png",
+                                      "101-z1.png",
+                                      "101-z2.png",
+                                      "102-background.png",
+                                      "102-z1.png",
+                                      "102-z2.png",
+                                      "common_sugar.png",
+                                      "common_multiple.png",
+                                      "fire.png",
+                                      "common_focus.png"};
     for (int k = 1; k <= 7; ++k) {
         add(std::to_string(k) + ".png", 40);
-        for (int f = 1; f <= 4; ++f) parts.push_back(std::to_string(k) + "-v" + std::to_string(f) + ".png");
+        for (int f = 1; f <= 4; ++f)
+            parts.push_back(std::to_string(k) + "-v" + std::to_string(f) + ".png");
     }
     add("103.png", 40);
     for (int f = 1; f <= 4; ++f) {
@@ -73,17 +98,17 @@ void addStandInFrames() {
 // screens' pictures that the tests look at.
 void writeStandInPictures(const std::string& root) {
     const char* names[] = {
-        "game/images.png", "game/special.png", "game/combo.png", "game/game_pause1.png",
-        "game/game_pause2.png", "game/game_hint1.png", "game/game_hint2.png",
-        "game/game_progressbar.png", "game/mode2_multiple.png", "item/item1_on.png",
-        "item/item2_on.png", "item/item3_on.png", "option/option_confirm.png",
-        "option/option_yes1.png", "option/option_yes2.png", "option/option_no1.png",
-        "option/option_no2.png", "menu/menu_background.png", "menu/menu_title.png",
-        "menu/menu_button1_1.png", "menu/menu_button1_2.png", "menu/menu_button2_1.png",
-        "menu/menu_button2_2.png", "game/game_timebar.png", "game/game_clock.png",
-        "game/game_blazing.png", "game/mode1_background.png", "game/mode2_background.png",
-        "game/mode1_board.png", "game/mode2_board.png", "game/mode2_sugar_bg.png",
-        "game/mode2_score_bg.png", "game/game_score_lvl_bg.png"};
+        "game/images.png",           "game/special.png",          "game/combo.png",
+        "game/game_pause1.png",      "game/game_pause2.png",      "game/game_hint1.png",
+        "game/game_hint2.png",       "game/game_progressbar.png", "game/mode2_multiple.png",
+        "item/item1_on.png",         "item/item2_on.png",         "item/item3_on.png",
+        "option/option_confirm.png", "option/option_yes1.png",    "option/option_yes2.png",
+        "option/option_no1.png",     "option/option_no2.png",     "menu/menu_background.png",
+        "menu/menu_title.png",       "menu/menu_button1_1.png",   "menu/menu_button1_2.png",
+        "menu/menu_button2_1.png",   "menu/menu_button2_2.png",   "game/game_timebar.png",
+        "game/game_clock.png",       "game/game_blazing.png",     "game/mode1_background.png",
+        "game/mode2_background.png", "game/mode1_board.png",      "game/mode2_board.png",
+        "game/mode2_sugar_bg.png",   "game/mode2_score_bg.png",   "game/game_score_lvl_bg.png"};
     for (const char* name : names) {
         std::string path = root + "/image/" + name;
         std::string dir = path.substr(0, path.rfind('/'));
@@ -103,7 +128,7 @@ void writeStandInPictures(const std::string& root) {
 }
 
 class GameEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         eng::setLogQuiet(true);
         char scratch[] = "/tmp/zimble-game-tests-XXXXXX";
@@ -242,8 +267,9 @@ std::vector<std::string> platformCalls() {
         for (Json::ArrayIndex i = 0; i < call["args"].size(); ++i) {
             const Json::Value& a = call["args"][i];
             text += i ? ", " : "";
-            text += a.isString() ? a.asString() : a.isIntegral() ? std::to_string(a.asInt64())
-                                                                  : a.toStyledString();
+            text += a.isString()     ? a.asString()
+                    : a.isIntegral() ? std::to_string(a.asInt64())
+                                     : a.toStyledString();
         }
         calls.push_back(text + ")");
     }

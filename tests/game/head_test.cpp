@@ -20,7 +20,7 @@ struct FaceCase {
     std::vector<Part> parts;
 };
 
-eng::Sprite* ZimbleHead::* const kAllParts[] = {
+eng::Sprite* ZimbleHead::*const kAllParts[] = {
     &ZimbleHead::eyeSprite, &ZimbleHead::leftPart,  &ZimbleHead::rightPart,
     &ZimbleHead::leftTear,  &ZimbleHead::rightTear, &ZimbleHead::accessorySprite};
 
@@ -205,8 +205,8 @@ TEST(ZimbleHead, ResumeNormalRestartsTheGoldenGlow) {
     golden->resumeNormal();
     EXPECT_EQ(golden->numberOfRunningActions(), 1);
     world::frames(7);  // past 0.1 s: the second glow frame
-    EXPECT_TRUE(golden->isFrameDisplayed(
-        eng::SpriteFrameCache::shared().spriteFrameByName("103-z2.png")));
+    EXPECT_TRUE(
+        golden->isFrameDisplayed(eng::SpriteFrameCache::shared().spriteFrameByName("103-z2.png")));
     plain->resumeNormal();
     EXPECT_EQ(plain->numberOfRunningActions(), 0);
 }
@@ -282,19 +282,22 @@ TEST(ZimbleHead, SpecialVanishFrameTime) {
 }
 
 TEST(ZimbleScene, NothingOutlivesTheGame) {
+    auto play = [] {
+        ZimbleScene* game = world::startGame(ModeClassic);
+        world::setBoard(game, kOneMoveBoard);
+        game->moveHead(game->heads[0][2], 2);
+        game->moveHead(game->heads[5][5], 1);
+        game->heads[3][3]->focus();
+        game->heads[4][4]->animate();
+        world::frames(5);
+        game->shuffleScene();
+        world::frames(5);
+    };
     world::reset();
-    world::startGame(ModeBlitz);  // warm the caches
+    play();  // the first game fills the picture and font caches
     world::reset();
     long before = eng::Ref::liveCount();
-    ZimbleScene* game = world::startGame(ModeClassic);
-    world::setBoard(game, kOneMoveBoard);
-    game->moveHead(game->heads[0][2], 2);
-    game->moveHead(game->heads[5][5], 1);
-    game->heads[3][3]->focus();
-    game->heads[4][4]->animate();
-    world::frames(5);
-    game->shuffleScene();
-    world::frames(5);
+    play();
     world::reset();
     EXPECT_EQ(eng::Ref::liveCount(), before);
 }

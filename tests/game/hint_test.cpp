@@ -32,7 +32,8 @@ TEST(ZimbleScene, HintGates) {
         {"Classic with 5.1 seconds left", ModeClassic, 94.9f, 1, 0, false, 0, true, 99.9f},
         {"Classic with exactly 5 left", ModeClassic, 95, 1, 0, false, 0, false, 95},
         {"Classic with item 1 has a longer limit", ModeClassic, 100, 1.1f, 0, false, 0, true, 105},
-        {"Classic with item 1, under 5 left", ModeClassic, 105.5f, 1.1f, 0, false, 0, false, 105.5f},
+        {"Classic with item 1, under 5 left", ModeClassic, 105.5f, 1.1f, 0, false, 0, false,
+         105.5f},
         {"Blitz costs nothing", ModeBlitz, 10, 1, 0, false, 0, true, 10},
         {"Blitz near its end still hints", ModeBlitz, 58, 1, 0, false, 0, true, 58},
         {"within 5 seconds of the last hint", ModeBlitz, 14, 1, 10, false, 0, false, 14},
@@ -124,10 +125,14 @@ TEST(ZimbleScene, ScaledDuration) {
         int combo;
         float base, expected;
     } cases[] = {
-        {false, 0, 0.25f, 0.25f},           {true, 0, 0.25f, 0.2125f},
-        {true, 9, 0.08f, 0.068f},           {true, 0, 1.0f / 12, 0.85f / 12},
-        {false, 10, 1, 1 / (1 + 1 / 120.f)}, {false, 50, 1, 1 / (1 + 41 / 120.f)},
-        {false, 80, 1, 1 / (1 + 41 / 120.f)}, {true, 20, 0.25f, 0.2125f / (1 + 11 / 120.f)},
+        {false, 0, 0.25f, 0.25f},
+        {true, 0, 0.25f, 0.2125f},
+        {true, 9, 0.08f, 0.068f},
+        {true, 0, 1.0f / 12, 0.85f / 12},
+        {false, 10, 1, 1 / (1 + 1 / 120.f)},
+        {false, 50, 1, 1 / (1 + 41 / 120.f)},
+        {false, 80, 1, 1 / (1 + 41 / 120.f)},
+        {true, 20, 0.25f, 0.2125f / (1 + 11 / 120.f)},
     };
     for (const Case& k : cases) {
         game->fastItem = k.fast;

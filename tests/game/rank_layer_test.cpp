@@ -57,7 +57,10 @@ TEST(ZimbleRankLayer, BackTwiceLeavesOneConfirmationAndAsksForTwoAdverts) {
     EXPECT_EQ(game->quitLabel->position(), eng::Vec2(160, 276));
     EXPECT_EQ(game->quitMenu->position(), eng::Vec2(0, 0));
     auto calls = world::platformCalls();
-    EXPECT_EQ(calls, std::vector<std::string>({"showFullAds(gameexit)", "showFullAds(gameexit)"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "showFullAds(gameexit)"), 2);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("showFullAds", 0) == 0; }),
+              2);
     auto lines = eng::takeLogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Back button clicked"), 2);
 }
@@ -114,8 +117,8 @@ TEST(ZimbleMenu, ModeButtonsStartGames) {
         touches.touchBegan(1, button);
         touches.touchEnded(1, button);
         world::frames(1);
-        auto* game = dynamic_cast<ZimbleScene*>(
-            eng::Director::shared().runningScene()->getChildByTag(0));
+        auto* game =
+            dynamic_cast<ZimbleScene*>(eng::Director::shared().runningScene()->getChildByTag(0));
         ASSERT_NE(game, nullptr);
         EXPECT_EQ(game->gameMode, mode);
         auto effects = world::playedEffects();

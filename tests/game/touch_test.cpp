@@ -20,7 +20,7 @@ struct Step {
 struct TouchCase {
     const char* name;
     std::vector<Step> steps;
-    int focusedC, focusedR;  // -1: nothing selected
+    int focusedC, focusedR;           // -1: nothing selected
     int swapC, swapR, swapDirection;  // -1: no swap asked for
 };
 

@@ -373,9 +373,15 @@ def story_panel(n):
               f'<circle cx="-7" cy="-5" r="1.5" fill="#000"/><circle cx="13" cy="-7" r="1.5" fill="#000"/>'
               f'<path d="M-10 -14 l6 3 M16 -16 l-6 3" stroke="#000" stroke-width="2"/>'
               f'<path d="M-4 6 Q3 2 10 6" fill="none" stroke="#000" stroke-width="2"/></g>')
-        s += (f'<g transform="translate(196 40) rotate(15)"><rect x="0" y="6" width="30" height="28" '
+        s += (f'<g transform="translate(186 24) rotate(15)"><rect x="0" y="6" width="30" height="28" '
               f'rx="6" fill="#e8f6ff" opacity="0.85" stroke="#7ab0d0" stroke-width="1.5"/>'
-              f'<rect x="3" y="0" width="24" height="7" rx="3" fill="#ff5fa8"/></g>')
+              f'<rect x="3" y="0" width="24" height="7" rx="3" fill="#ff5fa8"/>'
+              f'<g transform="translate(3 14) scale(0.3)">{cr.sugar_badge()}</g>'
+              f'<g transform="translate(12 20) scale(0.3)">{cr.sugar_badge()}</g></g>')
+        # The jar's path from the meadow up into the cloud.
+        s += (f'<path d="M150 {ground - 6} Q168 {ground - 14} 184 62" fill="none" stroke="#fff" '
+              f'stroke-width="2" stroke-dasharray="4 4" opacity="0.8"/>'
+              f'<path d="M182 56 L189 64 L179 66 Z" fill="#fff" opacity="0.8"/>')
         s += (f'<path d="M120 56 l-8 14 l6 0 l-6 14 l14 -18 l-6 0 l6 -10 Z" fill="#ffe14a"/>')
         s += (cr.creature(6, 40, ground - 34, 0.9, rot=-6) + cr.creature(2, 84, ground - 36, 0.9, rot=6)
               + cr.creature(7, 238, ground - 36, 0.9))

@@ -47,6 +47,11 @@ void Backend::setUpView(Size framePixels) {
     }
 }
 
+void Backend::resetRenderer() {
+    renderer_.reset();
+    renderer_ = std::make_unique<SceneRenderer>();
+}
+
 SDL_Rect Backend::viewportPixels() const {
     Rect r = view_->viewportRect();
     SDL_Rect out;

@@ -97,13 +97,14 @@ void SdlBackend::draw(Node* scene, bool full) {
 }
 
 void SdlBackend::surfaceChanged() {
+    // SDL frees the old surface when it makes the new one: let go of it first.
+    resetRenderer();
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
         log("Window: no window surface after a resize: %s", SDL_GetError());
         return;
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
-    renderer().invalidate();
     // Draw at once: while the app is in the background the frame loop draws nothing.
     draw(Director::shared().runningScene(), true);
 }

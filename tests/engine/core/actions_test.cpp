@@ -285,7 +285,7 @@ TEST_F(ActionsTest, RotateToTurnsTheShortWayRound) {
     frames(6);
     EXPECT_NEAR(node->rotation(), 360, 1e-3);
     frames(6);
-    EXPECT_NEAR(std::fmod(node->rotation(), 360.f), 10, 1e-3);
+    EXPECT_EQ(node->rotation(), 10);
 }
 
 TEST_F(ActionsTest, ZeroDurationScaleAppliesAtOnceAndFadeInStartsFromZero) {

@@ -1,5 +1,6 @@
 #include "engine/actions/animate.h"
 
+#include "engine/actions/actions.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "render_fixture.h"
@@ -8,7 +9,7 @@ namespace eng::test {
 namespace {
 
 class AnimateTest : public RenderFixture {
-protected:
+  protected:
     void SetUp() override {
         RenderFixture::SetUp();
         writeSolidPNG("s.png", 40, 10, 0xFFFFFFFF);
@@ -20,10 +21,10 @@ protected:
         ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("s.plist"));
         sprite_ = Sprite::createWithSpriteFrameName("rest.png");
         auto& cache = SpriteFrameCache::shared();
-        animation_ = Animation::create(
-            {cache.spriteFrameByName("a1.png"), cache.spriteFrameByName("a2.png"),
-             cache.spriteFrameByName("a3.png")},
-            0.1f);
+        animation_ =
+            Animation::create({cache.spriteFrameByName("a1.png"), cache.spriteFrameByName("a2.png"),
+                               cache.spriteFrameByName("a3.png")},
+                              0.1f);
     }
     std::string shown() const { return sprite_->displayFrame()->name(); }
 
@@ -40,8 +41,11 @@ TEST_F(AnimateTest, ShowsFrameKAfterKMinusOneDelays) {
         {false, {{0.05f, "a1.png"}, {0.05f, "a2.png"}, {0.1f, "a3.png"}, {0.1f, "a3.png"}}},
         {true, {{0.05f, "a1.png"}, {0.05f, "a2.png"}, {0.1f, "a3.png"}, {0.1f, "rest.png"}}},
         // 1/60 s frames: frame 2 exactly at the sixth frame, the end at the eighteenth.
-        {true, {{5.0f / 60, "a1.png"}, {1.0f / 60, "a2.png"}, {11.0f / 60, "a3.png"},
-                {1.0f / 60, "rest.png"}}},
+        {true,
+         {{5.0f / 60, "a1.png"},
+          {1.0f / 60, "a2.png"},
+          {11.0f / 60, "a3.png"},
+          {1.0f / 60, "rest.png"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.restore ? "restore" : "keep last");
@@ -81,6 +85,19 @@ TEST_F(AnimateTest, RunsThroughTheActionManagerAndRestoresWhenStoppedEarly) {
     EXPECT_EQ(shown(), "a2.png");
     sprite_->stopAllActions();
     EXPECT_EQ(shown(), "rest.png");
+
+    // In a sequence, what follows runs in the very frame the animation ends.
+    int calledAtFrame = -1;
+    std::string shownThen;
+    int frame = 0;
+    sprite_->runAction(
+        Sequence::create({Animate::create(animation_.get(), false), CallFunc::create([&] {
+                              calledAtFrame = frame;
+                              shownThen = shown();
+                          })}));
+    for (frame = 1; frame <= 20; ++frame) Director::shared().mainLoop(1.0f / 60);
+    EXPECT_EQ(calledAtFrame, 18);  // 0.3 s at 1/60 s per frame
+    EXPECT_EQ(shownThen, "a3.png");
 
     // A clone plays the same frames.
     auto original = Animate::create(animation_.get(), false);

@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 class LabelTTFTest : public RenderFixture {
-protected:
+  protected:
     void SetUp() override {
         RenderFixture::SetUp();
         std::filesystem::create_directories(path("config"));
@@ -86,7 +86,7 @@ TEST_F(LabelTTFTest, MissingFontLeavesALabelThatShowsNothing) {
 }
 
 class LabelBMFontTest : public RenderFixture {
-protected:
+  protected:
     void SetUp() override {
         RenderFixture::SetUp();
         writeSolidPNG("font/digits.png", 64, 32, 0xFFFFFFFF);
@@ -144,8 +144,9 @@ TEST_F(LabelBMFontTest, SizesInPointsUnderContentScale) {
 TEST_F(LabelBMFontTest, MalformedFontsLogAndShowNothing) {
     const std::string common = "common lineHeight=22 base=18 scaleW=64 scaleH=32 pages=1\n";
     const std::string page = "page id=0 file=\"digits.png\"\n";
-    const std::string glyph = "char id=48 x=0 y=0 width=10 height=20 xoffset=0 yoffset=0 "
-                              "xadvance=12 page=0\n";
+    const std::string glyph =
+        "char id=48 x=0 y=0 width=10 height=20 xoffset=0 yoffset=0 "
+        "xadvance=12 page=0\n";
     struct Case {
         const char* what;
         std::string text;

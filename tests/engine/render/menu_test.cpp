@@ -10,7 +10,7 @@ namespace {
 
 // A layer that records the touches that reach it (what lies under the menus).
 class Board : public Layer {
-public:
+  public:
     static RefPtr<Board> create() {
         auto b = RefPtr<Board>::adopt(new Board());
         b->setTouchMode(TouchMode::OneByOne);
@@ -27,7 +27,7 @@ public:
 };
 
 class MenuTest : public RenderFixture {
-protected:
+  protected:
     void SetUp() override {
         RenderFixture::SetUp();
         writeSolidPNG("b1.png", 40, 20, 0xFF0000FF);

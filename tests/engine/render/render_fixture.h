@@ -23,7 +23,7 @@ namespace eng::test {
 
 // A temporary resource root with fresh caches, content scale 1 and a quiet log.
 class RenderFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setLogQuiet(true);
         takeLogLines();

@@ -34,7 +34,7 @@ bool samePixels(SDL_Surface* a, SDL_Surface* b, std::string* where) {
 }
 
 class SceneRendererTest : public RenderFixture {
-protected:
+  protected:
     void SetUp() override {
         RenderFixture::SetUp();
         // A sheet of coloured, partly transparent cells (alpha rising to the right).
@@ -46,7 +46,8 @@ protected:
         });
         std::vector<SheetFrame> frames;
         for (int i = 0; i < 12; ++i)
-            frames.push_back({"c" + std::to_string(i) + ".png", (i % 4) * 16, (i / 4) * 16, 16, 16});
+            frames.push_back(
+                {"c" + std::to_string(i) + ".png", (i % 4) * 16, (i / 4) * 16, 16, 16});
         frames.push_back({"rot.png", 0, 48, 8, 16, true});  // stored as 16 x 8
         writeFile("sheet.plist", sheetXml(frames, "sheet.png", "{64,64}"));
         ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
@@ -96,8 +97,7 @@ TEST_F(SceneRendererTest, RotatedFrameDrawsUpright) {
     };
     writePNG("upright.png", 8, 16, colour);
     writePNG("turned.png", 16, 8, [&](int x, int y) { return colour(y, 15 - x); });
-    writeFile("turned.plist",
-              sheetXml({{"t.png", 0, 0, 8, 16, true}}, "turned.png", "{16,8}"));
+    writeFile("turned.plist", sheetXml({{"t.png", 0, 0, 8, 16, true}}, "turned.png", "{16,8}"));
     ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("turned.plist"));
     auto upright = Sprite::create("upright.png");
     auto turned = Sprite::createWithSpriteFrameName("t.png");
@@ -169,11 +169,31 @@ TEST_F(SceneRendererTest, MirroredAndTurnedSpritesDrawTheirPicture) {
         int boxW, boxH;
     };
     const std::vector<Case> cases = {
-        {-1, 1, 0, [](int x, int y) { return std::pair{11 - x, y}; }, 12, 8},
-        {1, -1, 0, [](int x, int y) { return std::pair{x, 7 - y}; }, 12, 8},
-        {-1, -1, 0, [](int x, int y) { return std::pair{11 - x, 7 - y}; }, 12, 8},
-        {1, 1, 180, [](int x, int y) { return std::pair{11 - x, 7 - y}; }, 12, 8},
-        {1, 1, 90, [](int x, int y) { return std::pair{y, 7 - x}; }, 8, 12},  // clockwise
+        {-1, 1, 0,
+         [](int x, int y) {
+             return std::pair{11 - x, y};
+         },
+         12, 8},
+        {1, -1, 0,
+         [](int x, int y) {
+             return std::pair{x, 7 - y};
+         },
+         12, 8},
+        {-1, -1, 0,
+         [](int x, int y) {
+             return std::pair{11 - x, 7 - y};
+         },
+         12, 8},
+        {1, 1, 180,
+         [](int x, int y) {
+             return std::pair{11 - x, 7 - y};
+         },
+         12, 8},
+        {1, 1, 90,
+         [](int x, int y) {
+             return std::pair{y, 7 - x};
+         },
+         8, 12},  // clockwise
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scaleX << " " << c.scaleY << " " << c.rotation);
@@ -262,9 +282,9 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
         int targetW, targetH;
         SDL_Rect viewport;
     };
-    for (const Setup& setup : {Setup{360, 560, {20, 24, 320, 512}},
-                               Setup{640, 1024, {0, 0, 640, 1024}},
-                               Setup{500, 700, {10, 3, 480, 768}}}) {
+    for (const Setup& setup :
+         {Setup{360, 560, {20, 24, 320, 512}}, Setup{640, 1024, {0, 0, 640, 1024}},
+          Setup{500, 700, {10, 3, 480, 768}}}) {
         SCOPED_TRACE(setup.viewport.w);
         root_ = Node::create();
         auto batch = SpriteBatchNode::create("sheet.png", 64);
@@ -296,27 +316,27 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
         for (int frame = 0; frame < 40; ++frame) {
             SCOPED_TRACE(frame);
             const float t = static_cast<float>(frame);
-            cells[1]->setPosition({20.0f + t * 3.3f, 60.0f + t * 1.7f});           // moving
-            cells[7]->setRotation(t * 13.0f);                                      // rotating
-            cells[9]->setOpacity(static_cast<uint8_t>(255 - frame * 6));           // fading
-            cells[13]->setScale(1.0f + 0.05f * static_cast<float>(frame % 7));     // pulsing
-            cells[14]->setColor({255, static_cast<uint8_t>(frame * 6), 80});       // tinting
-            if (frame % 4 == 0) cells[20]->setVisible(!cells[20]->isVisible());    // blinking
+            cells[1]->setPosition({20.0f + t * 3.3f, 60.0f + t * 1.7f});              // moving
+            cells[7]->setRotation(t * 13.0f);                                         // rotating
+            cells[9]->setOpacity(static_cast<uint8_t>(255 - frame * 6));              // fading
+            cells[13]->setScale(1.0f + 0.05f * static_cast<float>(frame % 7));        // pulsing
+            cells[14]->setColor({255, static_cast<uint8_t>(frame * 6), 80});          // tinting
+            if (frame % 4 == 0) cells[20]->setVisible(!cells[20]->isVisible());       // blinking
             if (frame % 6 == 3) batch->reorderChild(cells[frame % 24].get(), frame);  // reorder
-            if (frame % 5 == 2) {                                                  // added
+            if (frame % 5 == 2) {                                                     // added
                 auto s = cell(frame, {30.0f + t * 6, 450.0f - t * 4});
                 batch->addChild(s.get());
                 added.push_back(s);
             }
-            if (frame % 7 == 6 && !added.empty()) {                                // removed
+            if (frame % 7 == 6 && !added.empty()) {  // removed
                 added.front()->removeFromParentAndCleanup(true);
                 added.erase(added.begin());
             }
             if (frame == 20) cells[2]->removeFromParentAndCleanup(true);
             if (frame % 8 == 5)
-                cells[3]->setDisplayFrame(
-                    SpriteFrameCache::shared().spriteFrameByName("c" + std::to_string(frame % 12) + ".png"));
-            if (frame % 3 == 1) {                                                  // swapped
+                cells[3]->setDisplayFrame(SpriteFrameCache::shared().spriteFrameByName(
+                    "c" + std::to_string(frame % 12) + ".png"));
+            if (frame % 3 == 1) {  // swapped
                 std::swap(under, over);
                 batch->reorderChild(over.get(), 6);
                 batch->reorderChild(under.get(), 5);

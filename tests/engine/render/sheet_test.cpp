@@ -1,5 +1,4 @@
 #include "engine/render/sprite_frame_cache.h"
-
 #include "engine/scene/sprite.h"
 #include "render_fixture.h"
 
@@ -7,7 +6,7 @@ namespace eng::test {
 namespace {
 
 class SheetTest : public RenderFixture {
-protected:
+  protected:
     void SetUp() override {
         RenderFixture::SetUp();
         writeSolidPNG("game/images.png", 64, 32, 0xFF0000FF);
@@ -15,11 +14,10 @@ protected:
 };
 
 TEST_F(SheetTest, LoadsFramesWithRectsOffsetsAndRotation) {
-    writeFile("game/images.plist",
-              sheetXml({{"1.png", 0, 0, 20, 10},
-                        {"2.png", 20, 0, 12, 30, true},  // stored as 30 x 12
-                        {"trim.png", 50, 0, 10, 10, false, 2, -1, 16, 14}},
-                       "images.png", "{64,32}"));
+    writeFile("game/images.plist", sheetXml({{"1.png", 0, 0, 20, 10},
+                                             {"2.png", 20, 0, 12, 30, true},  // stored as 30 x 12
+                                             {"trim.png", 50, 0, 10, 10, false, 2, -1, 16, 14}},
+                                            "images.png", "{64,32}"));
     ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("game/images.plist"));
     EXPECT_EQ(SpriteFrameCache::shared().frameNames(),
               (std::vector<std::string>{"1.png", "2.png", "trim.png"}));

@@ -31,8 +31,8 @@ TEST_F(SpriteTest, ContentSizeIsPixelsOverContentScaleFactor) {
 
 TEST_F(SpriteTest, ChangingTheFrameBumpsTheContentVersionAndTheDump) {
     writeSolidPNG("a.png", 8, 8, 0xFFFFFFFF);
-    writeFile("s.plist", sheetXml({{"f1.png", 0, 0, 4, 4}, {"f2.png", 4, 4, 4, 4}}, "a.png",
-                                  "{8,8}"));
+    writeFile("s.plist",
+              sheetXml({{"f1.png", 0, 0, 4, 4}, {"f2.png", 4, 4, 4, 4}}, "a.png", "{8,8}"));
     ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("s.plist"));
     auto picture = Sprite::create("a.png");
     Json::Value dump;
