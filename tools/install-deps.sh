@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     openjdk-17-jdk-headless
     python3 python3-pil librsvg2-bin sox libsox-fmt-mp3 lame
-    fonts-wqy-microhei xvfb xauth
+    fonts-wqy-microhei fonts-dejavu-core xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
