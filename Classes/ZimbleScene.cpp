@@ -268,10 +268,11 @@ void ZimbleScene::formGameBoard() {
         for (int r = 0; r < 8; ++r) {
             ZimbleHead* piece = heads[c][r];
             if (!piece) continue;
-            if (pieceBatch)
+            if (pieceBatch) {
                 pieceBatch->addChild(piece, 0);
-            else
+            } else {
                 addChild(piece, -102);
+            }
             piece->release();  // the batch holds it now
         }
     }

@@ -85,19 +85,21 @@ void BM_HeadlessFrame(benchmark::State& state) {
     SceneRenderer renderer;
     renderer.render(scene.get(), target, viewport);
 
-    long drawCalls = 0, pixels = 0, full = 0;
+    long drawCalls = 0, pixels = 0, full = 0, sprites = 0;
     for (auto _ : state) {
         director.mainLoop(1.0f / 60);
         renderer.render(scene.get(), target, viewport);
         drawCalls += renderer.lastStats().drawCalls;
         pixels += renderer.lastStats().pixelsRedrawn;
         full += renderer.lastStats().fullRedraw ? 1 : 0;
+        sprites += renderer.lastStats().spritesDrawn;
     }
     const double frames_ = static_cast<double>(state.iterations());
     state.counters["fps"] = benchmark::Counter(frames_, benchmark::Counter::kIsRate);
     state.counters["drawCalls/frame"] = static_cast<double>(drawCalls) / frames_;
     state.counters["pixels/frame"] = static_cast<double>(pixels) / frames_;
-    state.counters["fullRedraws"] = static_cast<double>(full) / frames_;
+    state.counters["spritesDrawn/frame"] = static_cast<double>(sprites) / frames_;
+    state.counters["fullRedrawShare"] = static_cast<double>(full) / frames_;
 
     SDL_FreeSurface(target);
     director.resetForTests();

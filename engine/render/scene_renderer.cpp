@@ -195,7 +195,9 @@ SceneRenderer::GpuTexture* SceneRenderer::gpuTexture(Texture2D* texture) {
 
 void SceneRenderer::pruneTextures() {
     for (auto it = gpu_.begin(); it != gpu_.end();) {
-        if (frame_ - it->second.lastUsed > kTextureKeepFrames) {
+        // Gone from every node (an old label text, say) or unused for a while.
+        const bool orphan = it->second.texture->referenceCount() == 1;
+        if (orphan || frame_ - it->second.lastUsed > kTextureKeepFrames) {
             if (it->second.handle) SDL_DestroyTexture(it->second.handle);
             it = gpu_.erase(it);
         } else {
@@ -350,8 +352,6 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
         Drawn& d = it->second;
         if (fresh) {
             d.order = i;
-            d.texture = item.texture;
-            d.contentVersion = item.contentVersion;
             d.hash = h;
             d.bounds = b;
         } else {

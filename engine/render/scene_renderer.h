@@ -21,13 +21,15 @@ class Node;
 // the viewport stay black. Only what changed since the last call is redrawn: each node's
 // drawing is remembered, the old and new screen bounds of whatever changed are merged into a
 // few rectangles, and everything touching them is redrawn clipped to them. The result is
-// pixel-identical to a full redraw.
+// pixel-identical to a full redraw, provided the target keeps what was drawn into it between
+// calls (after anything else draws into it, call invalidate()).
 class SceneRenderer {
   public:
+    // What the last render did.
     struct Stats {
-        int drawCalls = 0;
-        int spritesDrawn = 0;
-        long pixelsRedrawn = 0;
+        int drawCalls = 0;       // SDL_RenderGeometry calls (one per texture run per rectangle)
+        int spritesDrawn = 0;    // nodes drawn, counted once per rectangle they were drawn in
+        long pixelsRedrawn = 0;  // area of the returned rectangles
         bool fullRedraw = false;
     };
 
@@ -42,14 +44,16 @@ class SceneRenderer {
     const Stats& lastStats() const { return stats_; }
     // Forgets what was drawn: the next render is a full redraw.
     void invalidate();
+    // Textures currently copied into the renderer (those on screen and recently used ones).
+    size_t uploadedTextureCount() const { return gpu_.size(); }
     // Design size used for the mapping; zero (the default) means the director's.
     void setDesignSize(Size s) { designSize_ = s; }
 
   private:
+    // What one node drew last time: a hash of its quads (screen corners, texture rectangle),
+    // tint, opacity, texture and content version, its bounds and its place in drawing order.
     struct Drawn {
-        Texture2D* texture = nullptr;
-        unsigned long contentVersion = 0;
-        uint64_t hash = 0;  // vertices, colour, opacity, texture
+        uint64_t hash = 0;
         SDL_Rect bounds{};  // target pixels
         size_t order = 0;
     };

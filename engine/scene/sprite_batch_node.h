@@ -15,6 +15,9 @@ class SpriteBatchNode : public Node {
     // From a picture file (through the texture cache); null and a log line on failure.
     static RefPtr<SpriteBatchNode> create(const std::string& file, int capacity = 29);
     static RefPtr<SpriteBatchNode> createWithTexture(Texture2D* texture, int capacity = 29);
+    static RefPtr<SpriteBatchNode> create(Texture2D* texture, int capacity = 29) {
+        return createWithTexture(texture, capacity);
+    }
 
     Texture2D* texture() const { return texture_.get(); }
     int capacity() const { return capacity_; }

@@ -20,6 +20,8 @@
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/label_bmfont.h"
+#include "engine/scene/label_ttf.h"
 #include "engine/scene/scene.h"
 
 const char* const kDeadBoard =
@@ -153,6 +155,15 @@ class GameEnvironment : public ::testing::Environment {
             }
         }
         ZimbleRandom::seed(20261223);
+    }
+
+    // Lets go of the scenes and the engine's caches, so a leak check sees only real leaks.
+    void TearDown() override {
+        eng::Director::shared().resetForTests();
+        eng::SpriteFrameCache::shared().removeAll();
+        eng::TextureCache::shared().removeAll();
+        eng::LabelTTF::purgeFontCache();
+        eng::BMFontConfig::purgeCache();
     }
 };
 

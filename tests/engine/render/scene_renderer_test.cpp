@@ -275,6 +275,26 @@ TEST_F(SceneRendererTest, StillFrameRedrawsNothing) {
     EXPECT_TRUE(renderer.lastStats().fullRedraw);
 }
 
+TEST_F(SceneRendererTest, TexturesNobodyHoldsAreReleased) {
+    // A changing text makes a new texture every frame; the old copies must not pile up.
+    writeSolidPNG("a.png", 8, 8, 0xFFFFFFFF);
+    auto sprite = Sprite::create("a.png");
+    sprite->setPosition({50, 50});
+    root_->addChild(sprite.get());
+    Surface target(320, 512);
+    SceneRenderer renderer;
+    for (int i = 0; i < 30; ++i) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4 + i, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 0, 255));
+        auto text = Texture2D::createWithSurface(s, "text" + std::to_string(i));
+        sprite->setDisplayFrame(SpriteFrame::create(text.get(), Rect(0, 0, 4.0f + i, 4), false,
+                                                    Vec2(), Size(4.0f + i, 4)));
+        renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+        EXPECT_EQ(pixelAt(target.s, 50, 512 - 50), 0xC86400FFu);
+    }
+    EXPECT_LE(renderer.uploadedTextureCount(), 2u);
+}
+
 // Two renderers watch the same scene change frame after frame: one redraws only what changed,
 // the other redraws everything. Their pictures must match exactly.
 TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
