@@ -184,6 +184,9 @@ class ZimbleScene : public ZimbleRankLayer {
     // What one removed piece, and one special piece made, are worth (coins, time, points).
     void awardPiece();
     void awardSpecial();
+    // While signedIn: unlocks each achievement first..last (ascending) whose threshold `value`
+    // has reached and that the profile has not marked yet.
+    void checkAchievements(int first, int last, long long value);
     // The combo display on comboBatch, held by comboOwner.
     void createComboLayer();
     // The game flow: the per-frame step, the alert, freezing, popups, levels, pause, the end.

@@ -78,7 +78,7 @@ void ZimbleScene::swapHead(ZimbleHead* a, ZimbleHead* b) {
 
 void ZimbleScene::vanishAll() {
     checkSwaps();
-    // The clearing scan and the removal start follow here once clearing lands.
+    clearLines();
 }
 
 bool ZimbleScene::isAwaitedCell(int c, int r, const ZimbleHead* p, const ZimbleHead* q) const {
@@ -116,6 +116,8 @@ void ZimbleScene::checkSwaps() {
                     if (anyCancel(piece, false) >= 1 || piece->specialType == 103) {
                         piece->deExchangeHead();
                         piece->matched = true;
+                        // Energy mode turns every scoring swapped piece into a bomb.
+                        if (energyTime > 0 && piece->specialType == -1) changeSpecial1(piece);
                         scored = true;
                     }
                 }

@@ -1,4 +1,5 @@
-// One headless frame: the director's update (actions on sprites in batch nodes) and the
+// One headless frame: the director's update (actions on sprites in batch nodes over a
+// full-screen background) and the
 // software scene renderer drawing into a 640 x 1024 surface. Arguments: sprite count and the
 // share (percent) of them running actions; the rest hold still, as most of a board does.
 #include <SDL.h>
@@ -54,6 +55,12 @@ void BM_HeadlessFrame(benchmark::State& state) {
             Vec2(), Size(40, 40)));
 
     auto scene = Scene::create();
+    // An opaque full-screen background, as every screen of the game has.
+    SDL_Surface* bg = SDL_CreateRGBSurfaceWithFormat(0, 320, 512, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(bg, nullptr, SDL_MapRGBA(bg->format, 40, 90, 160, 255));
+    auto background = Sprite::createWithTexture(Texture2D::createWithSurface(bg, "bench-bg").get());
+    background->setPosition({160, 256});
+    scene->addChild(background.get(), -1);
     std::vector<RefPtr<SpriteBatchNode>> batches;
     for (int b = 0; b < batchCount; ++b) {
         batches.push_back(

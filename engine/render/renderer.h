@@ -35,7 +35,8 @@ class Renderer {
   public:
     // A quad of `texture` showing `texRectPixels`, laid over `localRect` (node content space,
     // points). `rotated`: the rectangle is stored in the texture turned 90 degrees clockwise
-    // (the sheet convention), so it occupies texRect.h x texRect.w pixels there.
+    // (the sheet convention), so it occupies texRect.h x texRect.w pixels there. A localRect
+    // of negative width or height mirrors the picture (flipped sprites).
     void drawTextureRect(Texture2D* texture, const Rect& texRectPixels, bool rotated,
                          const Rect& localRect, const AffineTransform& world, Color3B color,
                          uint8_t opacity);

@@ -180,6 +180,15 @@ SceneRenderer::GpuTexture* SceneRenderer::gpuTexture(Texture2D* texture) {
         SDL_FillRect(padded, nullptr, 0);
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(src, nullptr, padded, nullptr);
+        g.opaque = true;
+        for (int y = 0; y < src->h && g.opaque; ++y) {
+            const auto* row = static_cast<const uint8_t*>(src->pixels) + y * src->pitch;
+            for (int x = 0; x < src->w; ++x)
+                if (row[x * 4 + 3] != 255) {  // RGBA32: alpha is the fourth byte
+                    g.opaque = false;
+                    break;
+                }
+        }
         g.width = static_cast<float>(padded->w);
         g.height = static_cast<float>(padded->h);
         g.handle = SDL_CreateTextureFromSurface(sdl_, padded);
@@ -273,16 +282,22 @@ void SceneRenderer::drawItems(const SDL_Rect* clip) {
         scratch_.clear();
         scratchIndices_.clear();
         size_t j = i;
+        bool plain = true;  // untinted and fully opaque
         for (; j < items.size(); ++j) {
             if (clip && !overlaps(itemBounds_[j], *clip)) continue;
             if (items[j].texture != texture) break;
             const DrawItem& item = items[j];
+            plain = plain && item.opacity == 255 && item.color == Color3B{255, 255, 255};
             const SDL_Color c{item.color.r, item.color.g, item.color.b, item.opacity};
             const size_t quadCount = item.quads.size() / 4;
             for (size_t q = 0; q < quadCount; ++q) appendQuad(*gpu, &item.quads[q * 4], c);
             ++stats_.spritesDrawn;
         }
         if (gpu->handle && !scratch_.empty()) {
+            // An opaque picture drawn plain replaces what is under it: SDL copies such
+            // triangles straight, much faster than blending each pixel, to the same result.
+            SDL_SetTextureBlendMode(
+                gpu->handle, gpu->opaque && plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(sdl_, gpu->handle, scratch_.data(),
                                static_cast<int>(scratch_.size()), scratchIndices_.data(),
                                static_cast<int>(scratchIndices_.size()));

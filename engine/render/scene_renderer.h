@@ -61,6 +61,7 @@ class SceneRenderer {
         RefPtr<Texture2D> texture;
         SDL_Texture* handle = nullptr;
         float width = 0, height = 0;  // uploaded size, with padding
+        bool opaque = false;          // no transparent texel
         unsigned long lastUsed = 0;
     };
 

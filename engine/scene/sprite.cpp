@@ -82,6 +82,18 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
     touchContent();
 }
 
+void Sprite::setFlipX(bool flip) {
+    if (flip == flipX_) return;
+    flipX_ = flip;
+    touchContent();
+}
+
+void Sprite::setFlipY(bool flip) {
+    if (flip == flipY_) return;
+    flipY_ = flip;
+    touchContent();
+}
+
 void Sprite::clearDisplayFrame() {
     if (!frame_) return;
     frame_ = nullptr;
@@ -95,6 +107,12 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
     Vec2 offset = frame_->offsetInPoints();
     Rect local((original.width - r.size.width) / 2 + offset.x,
                (original.height - r.size.height) / 2 + offset.y, r.size.width, r.size.height);
+    // Flipped: the rectangle mirrored within the box, its corners swapped left for right.
+    if (flipX_)
+        local = Rect(original.width - local.minX(), local.minY(), -r.size.width, r.size.height);
+    if (flipY_)
+        local =
+            Rect(local.minX(), original.height - local.minY(), local.size.width, -r.size.height);
     renderer.drawTextureRect(frame_->texture(), frame_->rect(), frame_->isRotated(), local, world,
                              color(), opacity());
 }

@@ -28,6 +28,12 @@ class Sprite : public Node {
     const std::string& frameName() const { return frameName_; }
     void setFrameName(const std::string& n) { frameName_ = n; }
 
+    // Mirrors the picture within the content box (not the children).
+    void setFlipX(bool flip);
+    void setFlipY(bool flip);
+    bool isFlipX() const { return flipX_; }
+    bool isFlipY() const { return flipY_; }
+
     void draw(Renderer& renderer, const AffineTransform& world) override;
     const char* className() const override { return "Sprite"; }
     void dumpFields(Json::Value& out) const override;
@@ -47,6 +53,7 @@ class Sprite : public Node {
     RefPtr<SpriteFrame> frame_;
     std::string frameName_;
     std::string textureFile_;  // the file a picture sprite came from
+    bool flipX_ = false, flipY_ = false;
 };
 
 }  // namespace eng

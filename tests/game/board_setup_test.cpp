@@ -36,7 +36,9 @@ TEST(ZimbleScene, NewBoardsNeverHoldALine) {
         SCOPED_TRACE(seed);
         world::reset();
         ZimbleRandom::seed(seed);
-        ZimbleScene* game = world::startGame(seed % 2 ? ModeClassic : ModeBlitz);
+        auto scene = ZimbleScene::sceneWithGameMode(seed % 2 ? ModeClassic : ModeBlitz);
+        auto* game = dynamic_cast<ZimbleScene*>(scene->getChildByTag(0));
+        ASSERT_NE(game, nullptr);
         ASSERT_FALSE(world::hasLine(game)) << world::boardText(game);
         for (int c = 0; c < 8; ++c) {
             for (int r = 0; r < 8; ++r) {
@@ -67,9 +69,22 @@ TEST(ZimbleScene, BoardCornersAndGeometry) {
     EXPECT_EQ(game->pieceBatch->capacity(), 100);
 }
 
+namespace {
+
+// A new game layer, looked at before its first frame.
+ZimbleScene* buildGame(tagGameMode mode, eng::RefPtr<eng::Scene>& holder) {
+    holder = ZimbleScene::sceneWithGameMode(mode);
+    return dynamic_cast<ZimbleScene*>(holder->getChildByTag(0));
+}
+
+}  // namespace
+
 TEST(ZimbleScene, ModesStartTheirOwnWay) {
     world::reset();
-    ZimbleScene* classic = world::startGame(ModeClassic);
+    eng::RefPtr<eng::Scene> holder;
+    ZimbleScene* classic = buildGame(ModeClassic, holder);
+    ASSERT_NE(classic, nullptr);
+    EXPECT_TRUE(classic->frozen);
     EXPECT_EQ(classic->gameMode, ModeClassic);
     EXPECT_FLOAT_EQ(classic->gameTime, 50);
     EXPECT_FLOAT_EQ(classic->lastActionTime, 50);
@@ -81,7 +96,9 @@ TEST(ZimbleScene, ModesStartTheirOwnWay) {
     EXPECT_EQ(classic->multipleBadge, nullptr);
 
     world::reset();
-    ZimbleScene* blitz = world::startGame(ModeBlitz);
+    ZimbleScene* blitz = buildGame(ModeBlitz, holder);
+    ASSERT_NE(blitz, nullptr);
+    EXPECT_TRUE(blitz->frozen);
     EXPECT_EQ(blitz->gameMode, ModeBlitz);
     EXPECT_FLOAT_EQ(blitz->gameTime, 0);
     EXPECT_EQ(blitz->levelLabel, nullptr);
@@ -92,15 +109,17 @@ TEST(ZimbleScene, ModesStartTheirOwnWay) {
     for (int i = 0; i < 200; ++i) EXPECT_EQ(blitz->clearsPerSecond[i], 0);
 }
 
-TEST(ZimbleScene, TheGameLeavesItsOpeningFreezeAtTheFirstFrame) {
-    world::reset();
-    auto scene = ZimbleScene::sceneWithGameMode(ModeClassic);
-    auto* game = dynamic_cast<ZimbleScene*>(scene->getChildByTag(0));
-    ASSERT_NE(game, nullptr);
-    EXPECT_TRUE(game->frozen) << "frozen when built";
-    eng::Director::shared().runWithScene(scene);
-    world::frames(1);
-    EXPECT_FALSE(game->frozen);
+TEST(ZimbleScene, TheGameOpensForPlayAfterItsOpening) {
+    for (tagGameMode mode : {ModeClassic, ModeBlitz}) {
+        world::reset();
+        eng::RefPtr<eng::Scene> scene;
+        ZimbleScene* game = buildGame(mode, scene);
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->frozen) << "frozen when built";
+        eng::Director::shared().runWithScene(scene);
+        world::frames(120);  // the opening lasts at most 1.5 s
+        EXPECT_FALSE(game->frozen);
+    }
 }
 
 TEST(ZimbleScene, AllItemsAreUsedUpAndIconsLineUp) {
@@ -310,7 +329,7 @@ TEST(ZimbleScene, DumpHoldsTheFieldsAndTheBoard) {
           "profile"}) {
         EXPECT_TRUE(out.isMember(field)) << field;
     }
-    EXPECT_EQ(out["gameTime"].asFloat(), 50);
+    EXPECT_FLOAT_EQ(out["gameTime"].asFloat(), game->gameTime);
     EXPECT_EQ(out["clearsPerSecond"].size(), 200u);
     ASSERT_EQ(out["board"].size(), 8u);
     const Json::Value& bottomLeft = out["board"][7][0];  // row 0, column 0

@@ -189,8 +189,11 @@ void reset(float frameWidth, float frameHeight) {
 ZimbleScene* startGame(tagGameMode mode) {
     auto scene = ZimbleScene::sceneWithGameMode(mode);
     eng::Director::shared().runWithScene(scene);
+    auto* game = dynamic_cast<ZimbleScene*>(scene->getChildByTag(0));
     frames(1);
-    return dynamic_cast<ZimbleScene*>(scene->getChildByTag(0));
+    for (int i = 0; game && game->frozen && i < 300; ++i) frames(1);
+    EXPECT_FALSE(game && game->frozen) << "the game never opened";
+    return game;
 }
 
 void frames(int count) {

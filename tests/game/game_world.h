@@ -24,7 +24,8 @@ namespace world {
 // Resets the director and the recorded calls, sets the frame size (pixels) and the 320 x 512
 // design resolution. Called by every test before anything else.
 void reset(float frameWidth = 320, float frameHeight = 512);
-// Runs a new game of `mode` as the running scene (after one frame) and returns its layer.
+// Runs a new game of `mode` as the running scene and returns its layer once the game has left
+// its opening freeze (its first frame) and takes touches.
 ZimbleScene* startGame(tagGameMode mode);
 // Advances the headless clock by `count` frames of 1/60 s.
 void frames(int count);

@@ -164,7 +164,8 @@ TEST(ZimbleHead, BadgesComeOneAtATimeAndNeverOnGolden) {
 TEST(ZimbleHead, FocusLookAndItsEnd) {
     world::reset();
     ZimbleScene* game = world::startGame(ModeClassic);
-    world::setBoard(game, kDeadBoard);
+    world::setBoard(game, kOneMoveBoard);
+    game->frozen = true;  // only the piece's own actions run
     ZimbleHead* p = game->heads[2][5];
     p->focus();
     EXPECT_EQ(game->focusedHead, p);
@@ -197,6 +198,7 @@ TEST(ZimbleHead, ResumeNormalRestartsTheGoldenGlow) {
     std::string rows = kDeadBoard;
     rows[rows.size() - 1] = 'g';
     world::setBoard(game, rows);
+    game->frozen = true;  // only the pieces' own actions run
     ZimbleHead* golden = game->heads[7][0];
     ZimbleHead* plain = game->heads[6][0];
     golden->focus();
@@ -215,6 +217,7 @@ TEST(ZimbleHead, FaceAnimationsPlayAndComeToRest) {
     world::reset();
     ZimbleScene* game = world::startGame(ModeClassic);
     world::setBoard(game, "1,2,3,4,5,6,7,1/" + std::string(kDeadBoard).substr(16));
+    game->frozen = true;  // only the pieces' own actions run
     eng::SpriteFrameCache& frames = eng::SpriteFrameCache::shared();
 
     ZimbleHead* one = game->heads[0][7];

@@ -70,6 +70,7 @@ TEST(ZimbleScene, HintTwiceWithinFiveSecondsShowsOne) {
     world::reset();
     ZimbleScene* game = world::startGame(ModeClassic);
     world::setBoard(game, kOneMoveBoard);
+    game->gameTime = 50;
     game->showHint();
     ASSERT_FLOAT_EQ(game->gameTime, 55);
     world::playedEffects();
@@ -99,6 +100,7 @@ TEST(ZimbleScene, HintOnADeadBoardOnlyClicks) {
     world::reset();
     ZimbleScene* game = world::startGame(ModeClassic);
     world::setBoard(game, kDeadBoard);
+    game->gameTime = 50;
     world::playedEffects();
     game->showHint();
     EXPECT_TRUE(clicked());

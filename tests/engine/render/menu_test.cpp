@@ -165,6 +165,30 @@ TEST_F(MenuTest, LaterMenuIsOnTopAndBothComeBeforeTheBoard) {
     EXPECT_EQ(board_->began, 0);
 }
 
+TEST_F(MenuTest, HandlerMayRemoveItsOwnMenu) {
+    int calls = 0;
+    Menu* menuPtr = nullptr;
+    auto item = MenuItemImage::create("b1.png", "b2.png", [&](Node*) {
+        ++calls;
+        menuPtr->removeFromParentAndCleanup(true);  // e.g. a panel closing itself
+    });
+    item->setPosition({100, 100});
+    {
+        auto menu = Menu::create({item.get()});
+        menuPtr = menu.get();
+        scene_->addChild(menu.get());
+    }
+    touches().touchBegan(1, {100, 100});
+    touches().touchEnded(1, {100, 100});
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(item->parent(), nullptr);
+    // The menu is gone: the next tap reaches the board.
+    touches().touchBegan(2, {100, 100});
+    touches().touchEnded(2, {100, 100});
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(board_->began, 1);
+}
+
 TEST_F(MenuTest, ItemsFromSpritesAndMissingPictures) {
     takeLogLines();
     EXPECT_FALSE(MenuItemImage::create("none.png", "b2.png", nullptr));

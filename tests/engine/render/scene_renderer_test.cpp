@@ -164,45 +164,35 @@ TEST_F(SceneRendererTest, MirroredAndTurnedSpritesDrawTheirPicture) {
     writePNG("grid.png", 12, 8, colour);
     struct Case {
         float scaleX, scaleY, rotation;
+        bool flipX, flipY;
         // Texel seen at offset (px, py) from the drawn box's top-left corner.
         std::function<std::pair<int, int>(int, int)> texel;
         int boxW, boxH;
     };
+    using Texel = std::pair<int, int>;
+    // clang-format off
     const std::vector<Case> cases = {
-        {-1, 1, 0,
-         [](int x, int y) {
-             return std::pair{11 - x, y};
-         },
-         12, 8},
-        {1, -1, 0,
-         [](int x, int y) {
-             return std::pair{x, 7 - y};
-         },
-         12, 8},
-        {-1, -1, 0,
-         [](int x, int y) {
-             return std::pair{11 - x, 7 - y};
-         },
-         12, 8},
-        {1, 1, 180,
-         [](int x, int y) {
-             return std::pair{11 - x, 7 - y};
-         },
-         12, 8},
-        {1, 1, 90,
-         [](int x, int y) {
-             return std::pair{y, 7 - x};
-         },
-         8, 12},  // clockwise
+        {-1, 1, 0, false, false, [](int x, int y) { return Texel{11 - x, y}; }, 12, 8},
+        {1, -1, 0, false, false, [](int x, int y) { return Texel{x, 7 - y}; }, 12, 8},
+        {-1, -1, 0, false, false, [](int x, int y) { return Texel{11 - x, 7 - y}; }, 12, 8},
+        {1, 1, 180, false, false, [](int x, int y) { return Texel{11 - x, 7 - y}; }, 12, 8},
+        {1, 1, 90, false, false, [](int x, int y) { return Texel{y, 7 - x}; }, 8, 12},
+        {1, 1, 0, true, false, [](int x, int y) { return Texel{11 - x, y}; }, 12, 8},
+        {1, 1, 0, false, true, [](int x, int y) { return Texel{x, 7 - y}; }, 12, 8},
+        {-1, 1, 0, true, true, [](int x, int y) { return Texel{x, 7 - y}; }, 12, 8},
     };
+    // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.scaleX << " " << c.scaleY << " " << c.rotation);
+        SCOPED_TRACE(testing::Message() << c.scaleX << " " << c.scaleY << " " << c.rotation << " "
+                                        << c.flipX << c.flipY);
         root_ = Node::create();
         auto s = Sprite::create("grid.png");
         s->setPosition({100, 100});
         s->setScaleX(c.scaleX);
         s->setScaleY(c.scaleY);
         s->setRotation(c.rotation);
+        s->setFlipX(c.flipX);
+        s->setFlipY(c.flipY);
         root_->addChild(s.get());
         Surface target(320, 512);
         SceneRenderer renderer;

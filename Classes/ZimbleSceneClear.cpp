@@ -1,0 +1,266 @@
+// Clearing, falling and refill: lines turn into empty cells and empty cells into new pieces.
+#include <cstdio>
+#include <string>
+
+#include "Classes/ZimbleAnimation.h"
+#include "Classes/ZimbleCoor.h"
+#include "Classes/ZimbleHead.h"
+#include "Classes/ZimbleRandom.h"
+#include "Classes/ZimbleScene.h"
+#include "Classes/ZimbleUser.h"
+#include "engine/actions/actions.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_batch_node.h"
+
+namespace {
+
+ZimbleHead* asHead(eng::Node* node) { return static_cast<ZimbleHead*>(node); }
+
+bool isFree(const ZimbleHead* p, int type) { return p && p->type == type && p->moveState == 0; }
+
+}  // namespace
+
+void ZimbleScene::clearLines() {
+    // The scan: every resting piece that lies in a line. Pieces marked by an earlier call of
+    // the same scan are no longer at rest and are skipped.
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            ZimbleHead* p = heads[c][r];
+            if (!p || p->moveState != 0 || anyCancel(p, false) < 1) continue;
+            if (p->specialType == -1) {
+                vanish(p);
+            } else {
+                vanishSpecial(p);
+            }
+        }
+    }
+    // The removal start of every marked piece.
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            ZimbleHead* p = heads[c][r];
+            if (!p || p->moveState != 3) continue;
+            p->deExchangeHead();
+            if (p->specialType != -1) {
+                p->moveState = 4;
+                removeSpecial(p);
+            } else if (p->mergeTarget.x != 0 && p->mergeTarget.y != 0) {
+                p->moveState = 4;
+                if (p->merging) incrementCombo(p->mergeTarget);
+                vanishAction(p->type, p->position());
+                p->setVisible(false);
+                p->runAction(eng::Sequence::create(
+                    {eng::Spawn::create(
+                         {eng::DelayTime::create(scaledDuration(0.25f)),
+                          eng::CallFuncN::create([this](eng::Node* n) { removeMiniItem(n); })}),
+                     eng::CallFuncN::create([this](eng::Node* n) { removeHead(asHead(n)); })}));
+            }
+            // Otherwise a blast marked it and its own removal is already running.
+        }
+    }
+}
+
+void ZimbleScene::vanish(ZimbleHead* piece) {
+    if (piece->moveState > 2) return;
+    const int c = piece->coor->x;
+    const int r = piece->coor->y;
+    const int t = piece->type;
+    const int h = anyXCancel(piece, false);
+    const int v = anyYCancel(piece, false);
+    const int shape = findKelboType(h, v);
+    ZimbleHead* former = nullptr;
+
+    // Marks the run through `middle` along (dc, dr) with the middle's home as target.
+    auto markRun = [&](ZimbleHead* middle, int mc, int mr, int dc, int dr) {
+        eng::Vec2 target = middle->homePosition;
+        bool marked = false;
+        for (int sign : {-1, 1}) {
+            for (int x = mc + sign * dc, y = mr + sign * dr; x >= 0 && x < 8 && y >= 0 && y < 8;
+                 x += sign * dc, y += sign * dr) {
+                ZimbleHead* q = heads[x][y];
+                if (!isFree(q, t)) break;
+                q->moveState = 3;
+                q->mergeTarget = target;
+                marked = true;
+            }
+        }
+        if (marked) {
+            middle->moveState = 3;
+            middle->mergeTarget = target;
+            middle->merging = true;
+        }
+    };
+
+    if (h > 0) {
+        int e = c + 1;
+        for (; e < 8 && isFree(heads[e][r], t); ++e) {
+            ZimbleHead* q = heads[e][r];
+            if (anyXCancel(q, false) > 0 && anyYCancel(q, false) > 0) {
+                vanish(q);  // the crossing piece of an L, T or + takes over
+                return;
+            }
+        }
+        int m = (c + e) / 2;
+        former = heads[m][r];
+        markRun(former, m, r, 1, 0);
+    }
+    if (v > 0) {
+        int e = r + 1;
+        for (; e < 8 && isFree(heads[c][e], t); ++e) {
+            ZimbleHead* q = heads[c][e];
+            if (anyXCancel(q, false) > 0 && anyYCancel(q, false) > 0) {
+                vanish(q);
+                return;
+            }
+        }
+        int m = (r + e) / 2;
+        former = heads[c][m];
+        markRun(former, c, m, 0, 1);
+    }
+
+    eng::AudioEngine& audio = eng::AudioEngine::shared();
+    if (former && (shape == 101 || shape == 102 || shape == 103)) {
+        audio.playEffect("sound/special_formation.mp3");
+        former->merging = false;
+        former->mergeTarget = eng::Vec2(0, 0);
+        former->moveState = 1;
+        former->runAction(
+            eng::Sequence::create({eng::DelayTime::create(scaledDuration(0.25f)),
+                                   eng::CallFuncN::create([this, shape](eng::Node* n) {
+                                       if (shape == 101) {
+                                           changeSpecial1(asHead(n));
+                                       } else if (shape == 102) {
+                                           changeSpecial2(asHead(n));
+                                       } else {
+                                           changeSpecial3(asHead(n));
+                                       }
+                                   })}));
+    } else {
+        audio.playEffect("sound/pop.mp3");
+    }
+}
+
+void ZimbleScene::vanishAction(int type, eng::Vec2 position) {
+    if (type >= 100) return;  // golden pieces have no vanish frames
+    char first[32];
+    char pattern[32];
+    std::snprintf(first, sizeof first, "%d-v1.png", type);
+    std::snprintf(pattern, sizeof pattern, "%d-v%%d.png", type);
+    auto sprite = eng::Sprite::createWithSpriteFrameName(first);
+    if (!sprite) return;
+    sprite->setPosition(position);
+    if (pieceBatch) {
+        pieceBatch->addChild(sprite.get());
+    } else {
+        addChild(sprite.get(), -102);
+    }
+    sprite->runAction(eng::Sequence::create(
+        {ZimbleAnimation::animate(pattern, 4, 0.0625f), eng::RemoveSelf::create()}));
+}
+
+void ZimbleScene::removeHead(ZimbleHead* piece) {
+    eng::RefPtr<ZimbleHead> keep(piece);  // alive until the counting below is done
+    piece->deExchangeHead();
+    if (piece->coor) {
+        int c = piece->coor->x;
+        int r = piece->coor->y;
+        if (heads[c][r] == piece) heads[c][r] = nullptr;
+        // A partner whose link still points here must not keep a pointer to a freed piece.
+        const int dc[4] = {0, 1, 0, -1};
+        const int dr[4] = {1, 0, -1, 0};
+        for (int d = 0; d < 4; ++d) {
+            int x = c + dc[d];
+            int y = r + dr[d];
+            if (x < 0 || x > 7 || y < 0 || y > 7 || !heads[x][y]) continue;
+            if (heads[x][y]->exchangeHead == piece) heads[x][y]->exchangeHead = nullptr;
+        }
+    }
+    if (focusedHead == piece) focusedHead = nullptr;
+    awardPiece();
+    piece->removeFromParentAndCleanup(true);
+    checkAchievements(9, 13, ZimbleUser::sharedUser()->pop);
+}
+
+void ZimbleScene::cleanHead(eng::Node* node) {
+    if (node) node->removeFromParentAndCleanup(true);
+}
+
+void ZimbleScene::dropHead() {
+    const eng::Vec2 origin = startingPoint();
+    for (int c = 0; c < 8; ++c) {
+        bool fell = false;
+        for (int r = 1; r < 8; ++r) {
+            ZimbleHead* p = heads[c][r];
+            if (!p || heads[c][r - 1] || p->exchangeHead) continue;
+            if (p->moveState != 0 && p->moveState != 2) continue;
+            p->homePosition.y -= 40;
+            p->coor->y -= 1;
+            p->moveState = 2;
+            if (!fell) {
+                p->dropped = true;
+                fell = true;
+            }
+            p->runAction(eng::Sequence::create(
+                {eng::MoveBy::create(scaledDuration(0.35f), {0, -40}),
+                 eng::CallFuncN::create([this](eng::Node* n) { stopDrophead(asHead(n)); })}));
+            heads[c][r - 1] = p;
+            heads[c][r] = nullptr;
+        }
+        if (heads[c][7]) continue;
+        int kind = static_cast<int>(ZimbleRandom::next() % 7) + 1;
+        bool multipleBadge = multipleReady;
+        multipleReady = false;
+        char frame[16];
+        std::snprintf(frame, sizeof frame, "%d.png", kind);
+        auto piece = ZimbleHead::createHead(frame, gameMode, kind, multipleBadge, this);
+        if (!piece) continue;
+        piece->type = kind;
+        piece->homePosition = origin + eng::Vec2(40.0f * c, 280);
+        piece->setPosition(origin + eng::Vec2(40.0f * c, 320));
+        piece->exchangeHead = nullptr;
+        piece->moveState = 2;
+        piece->touchState = 1;
+        piece->coor = ZimbleCoor::create(c, 7);
+        heads[c][7] = piece.get();
+        if (pieceBatch) {
+            pieceBatch->addChild(piece.get(), 0);
+        } else {
+            addChild(piece.get(), -102);
+        }
+        if (!fell) piece->dropped = true;
+        piece->runAction(eng::Sequence::create(
+            {eng::MoveTo::create(scaledDuration(0.35f), piece->homePosition),
+             eng::CallFuncN::create([this](eng::Node* n) { stopDrophead(asHead(n)); })}));
+    }
+}
+
+void ZimbleScene::stopDrophead(ZimbleHead* piece) {
+    // Leaving, or struck by a blast while falling (it waits for its removal).
+    if (piece->moveState >= 3 || piece->moveState == 1) return;
+    int c = piece->coor->x;
+    int r = piece->coor->y;
+    if (piece->moveState == 2 && r > 0 && !heads[c][r - 1]) return;  // the next pass moves it on
+    if (piece->dropped && piece->moveState == 2) {
+        eng::AudioEngine::shared().playEffect("sound/drop_2.mp3");
+    }
+    piece->dropped = false;
+    piece->moveState = 0;
+    piece->touchState = gameOverDelay != 0 ? 3 : 1;
+    if (anyCancel(piece, true) == 0) {
+        float t = scaledDuration(0.08f);
+        piece->runAction(eng::Sequence::create(
+            {eng::ScaleTo::create(t, 1.2f, 0.8f), eng::ScaleTo::create(t, 0.8f, 1.2f),
+             eng::ScaleTo::create(t, 1, 1),
+             eng::CallFuncN::create([this](eng::Node* n) { stopHead(asHead(n)); })}));
+    }
+}
+
+bool ZimbleScene::allReady() {
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            const ZimbleHead* p = heads[c][r];
+            if (!p || p->moveState != 0 || p->exchangeHead) return false;
+        }
+    }
+    return true;
+}
