@@ -85,6 +85,7 @@ ZimbleScene::ZimbleScene(tagGameMode mode) {
     if (pieceBatch) addChild(pieceBatch, -102);
     if (specialBatch) addChild(specialBatch, 2);
     if (comboBatch) addChild(comboBatch, 2);
+    createComboLayer();
 
     for (int c = 0; c < 8; ++c) {
         for (int r = 0; r < 8; ++r) heads[c][r] = nullptr;
@@ -187,9 +188,8 @@ void ZimbleScene::createLayout() {
 }
 
 void ZimbleScene::createButtons() {
-    // The pause panel comes with the game flow; until then the pause button only clicks.
     auto pause = eng::MenuItemImage::create("game/game_pause1.png", "game/game_pause2.png",
-                                            [](eng::Node*) {});
+                                            [this](eng::Node*) { doMenu(); });
     auto hint = eng::MenuItemImage::create("game/game_hint1.png", "game/game_hint2.png",
                                            [this](eng::Node*) { showHint(); });
     std::vector<eng::MenuItem*> items;

@@ -44,7 +44,8 @@ class Backend {
     // Handles the window's pending events and sleeps until the next 1/60 s tick or an event.
     // False once the user has closed the window. Headless: nothing to wait for.
     virtual bool waitForNextFrame() = 0;
-    // Runs one frame of 1/60 s: the director's updates, then the draw.
+    // Runs one frame: the director's updates (by exactly 1/60 s headless, by the time that
+    // really passed in a window), then the draw.
     virtual void stepFrame() = 0;
     // The picture the player sees, as last drawn.
     virtual SDL_Surface* frameSurface() const = 0;

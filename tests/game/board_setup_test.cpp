@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -12,6 +13,7 @@
 #include "desktop/app_factory.h"
 #include "desktop/script_extensions.h"
 #include "engine/base/log.h"
+#include "engine/input/touch_dispatcher.h"
 #include "engine/platform/director.h"
 #include "engine/scene/label_ttf.h"
 #include "engine/scene/scene.h"
@@ -94,6 +96,8 @@ TEST(ZimbleScene, ModesStartTheirOwnWay) {
     ASSERT_NE(classic->scoreLabel, nullptr);
     EXPECT_EQ(classic->scoreLabel->string(), "0");
     EXPECT_EQ(classic->multipleBadge, nullptr);
+    EXPECT_NE(classic->comboLayer, nullptr);
+    EXPECT_EQ(classic->pieceBatch->parent(), classic);
 
     world::reset();
     ZimbleScene* blitz = buildGame(ModeBlitz, holder);
@@ -349,4 +353,20 @@ TEST(ZimbleScene, DumpHoldsTheFieldsAndTheBoard) {
     EXPECT_TRUE(out["profile"].isMember("coin"));
     EXPECT_TRUE(out["profile"].isMember("mode1Item3"));
     EXPECT_TRUE(out["profile"].isMember("achievement"));
+}
+
+TEST(ZimbleScene, PauseAndHintButtons) {
+    world::reset();
+    ZimbleScene* game = world::startGame(ModeBlitz);
+    world::setBoard(game, kOneMoveBoard);
+    eng::TouchDispatcher& touches = eng::Director::shared().touchDispatcher();
+    touches.touchBegan(1, {287, 78});
+    touches.touchEnded(1, {287, 78});
+    EXPECT_EQ(game->focusedHead, game->heads[0][2]) << "the hint button shows a hint";
+    world::platformCalls();
+    touches.touchBegan(2, {34, 78});
+    touches.touchEnded(2, {34, 78});
+    EXPECT_TRUE(game->frozen) << "the pause button pauses";
+    auto calls = world::platformCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "showFullAds(gamepause)"), calls.end());
 }

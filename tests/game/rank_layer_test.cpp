@@ -125,7 +125,8 @@ TEST(ZimbleMenu, ModeButtonsStartGames) {
         EXPECT_NE(std::find(effects.begin(), effects.end(), "sound/click.mp3"), effects.end());
         auto lines = eng::takeLogLines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Start Game"), lines.end());
-        EXPECT_FALSE(eng::AudioEngine::shared().isBackgroundMusicPlaying())
+        Json::Value music = eng::AudioEngine::shared().state();
+        EXPECT_FALSE(music["music"].asString() == "sound/opening.mp3" && music["playing"].asBool())
             << "the menu's music stops when it leaves";
     }
 }

@@ -134,39 +134,61 @@ struct WaitCase {
 
 }  // namespace
 
-// After the move (0, 2) down the swapped pair is P at (0, 1) and Q at (0, 2).
+// (3, 3) up makes no line on this board: the pair is the lower piece at (3, 3) and the upper
+// one at (3, 4). While a neighbour beside or above either is still on its way the pair is not
+// judged (that piece might yet complete a line); once it rests the pair swaps back.
 TEST(ZimbleScene, SwapWaitsForNeighboursBesideAndAboveStillOnTheirWay) {
     const WaitCase cases[] = {
-        {"right of the piece that moved down", 1, 1, true},
-        {"right of the piece that moved up", 1, 2, true},
-        {"above the pair", 0, 3, true},
-        {"below the pair", 0, 0, false},
-        {"two cells away", 2, 2, false},
+        {"left of the lower piece", 2, 3, true}, {"right of the lower piece", 4, 3, true},
+        {"left of the upper piece", 2, 4, true}, {"right of the upper piece", 4, 4, true},
+        {"above the pair", 3, 5, true},          {"below the pair", 3, 2, false},
+        {"two cells away", 5, 5, false},
     };
     for (const WaitCase& k : cases) {
         SCOPED_TRACE(k.neighbour);
         world::reset();
         ZimbleScene* game = world::startGame(ModeClassic);
         world::setBoard(game, kOneMoveBoard);
-        ZimbleHead* mover = game->heads[0][2];
+        ZimbleHead* mover = game->heads[3][3];
         ZimbleHead* busy = game->heads[k.c][k.r];
-        game->moveHead(mover, 2);
+        game->moveHead(mover, 0);
         busy->moveState = 2;
         world::frames(kSlideFrames);
         if (!k.waits) {
-            EXPECT_EQ(mover->exchangeHead, nullptr) << "judged at once";
-            EXPECT_EQ(game->heads[0][1], mover) << "and accepted";
+            EXPECT_EQ(game->heads[3][3], mover) << "swapped back at once";
+            EXPECT_EQ(mover->exchangeHead, nullptr);
             continue;
         }
-        EXPECT_NE(mover->exchangeHead, nullptr) << "waits";
+        EXPECT_EQ(game->heads[3][4], mover) << "waits";
+        EXPECT_NE(mover->exchangeHead, nullptr);
         EXPECT_EQ(mover->moveState, 0);
         world::frames(10);
         EXPECT_NE(mover->exchangeHead, nullptr) << "still waits";
         busy->moveState = 0;
         world::frames(1);
+        EXPECT_EQ(game->heads[3][3], mover) << "swapped back once the neighbour rests";
         EXPECT_EQ(mover->exchangeHead, nullptr);
-        EXPECT_EQ(game->heads[0][1], mover) << "accepted once the neighbour rests";
     }
+}
+
+// The line of the only scoring move is incomplete while one of its pieces is still falling:
+// the swap is accepted once that piece rests.
+TEST(ZimbleScene, SwapIsAcceptedOnceTheLineItWaitsForRests) {
+    world::reset();
+    ZimbleScene* game = world::startGame(ModeClassic);
+    world::setBoard(game, kOneMoveBoard);
+    ZimbleHead* mover = game->heads[0][2];
+    ZimbleHead* falling = game->heads[1][1];
+    game->moveHead(mover, 2);
+    falling->moveState = 2;
+    world::frames(kSlideFrames + 10);
+    EXPECT_EQ(game->heads[0][1], mover);
+    EXPECT_NE(mover->exchangeHead, nullptr) << "waits rather than swapping back";
+    falling->moveState = 0;
+    world::frames(1);
+    EXPECT_EQ(game->heads[0][1], mover) << "accepted";
+    EXPECT_EQ(mover->exchangeHead, nullptr);
+    EXPECT_TRUE(mover->matched);
 }
 
 TEST(ZimbleScene, SwapWaitsForAnEmptyCellBesideIt) {

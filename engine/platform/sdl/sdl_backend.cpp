@@ -35,6 +35,13 @@ bool SdlBackend::open() {
         return false;
     }
     videoInited_ = true;
+    // With no display SDL falls back to an invisible window; say so instead of running unseen.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !SDL_getenv("SDL_VIDEODRIVER") &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        log("Window: no display to show a window on; run with --headless instead");
+        return false;
+    }
 
     int w = requestedW_, h = requestedH_;
     if (w <= 0 || h <= 0) {
