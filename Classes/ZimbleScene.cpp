@@ -124,6 +124,11 @@ ZimbleScene::ZimbleScene(tagGameMode mode) {
     takeItems();
 
     frozen = true;
+    if (gameMode == ModeBlitz) {
+        showReady();
+    } else {
+        showLevelPopup();
+    }
     scheduleUpdate();
 }
 
@@ -329,15 +334,4 @@ void ZimbleScene::updateBar() {
 
 void ZimbleScene::setRank() {}
 
-void ZimbleScene::update(float dt) { temporaryFlowStep(dt); }
-
-// Temporary until the game flow (opening popups, timer, levels) lands: the game leaves its
-// opening freeze at the first frame and then judges finished swaps every frame.
-void ZimbleScene::temporaryFlowStep(float dt) {
-    if (!openingLeft_) {
-        openingLeft_ = true;
-        frozen = false;
-    }
-    if (frozen || gameOver) return;
-    vanishAll();
-}
+void ZimbleScene::update(float dt) { step(dt); }

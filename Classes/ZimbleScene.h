@@ -191,7 +191,7 @@ class ZimbleScene : public ZimbleRankLayer {
     void createComboLayer();
     // The game flow: the per-frame step, the alert, freezing, popups, levels, pause, the end.
     void step(float dt);
-    bool isAlerting();
+    bool isAlerting() const;
     // Classic's pace, 1.07^(level / 1.2), and the time limit of the mode.
     float pace() const;
     float timeLimit() const;
@@ -205,6 +205,8 @@ class ZimbleScene : public ZimbleRankLayer {
     void showStatistics();
     void onEnter() override;
     void onExit() override;
+    // The flow's derived state for the runner's dump ("flow": pace, limit, remaining, alert).
+    void dumpFlowFields(Json::Value& out) const;
     eng::RefPtr<eng::Layer> comboOwner;
     // The pause button froze the game; until the pause panel exists a second tap resumes.
     bool pausedByButton = false;
@@ -227,7 +229,4 @@ class ZimbleScene : public ZimbleRankLayer {
     void countEnergy();
     bool swapIsReady(ZimbleHead* p, ZimbleHead* q) const;
     bool isAwaitedCell(int c, int r, const ZimbleHead* p, const ZimbleHead* q) const;
-    void temporaryFlowStep(float dt);
-
-    bool openingLeft_ = false;
 };

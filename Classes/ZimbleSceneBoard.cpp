@@ -63,6 +63,27 @@ bool parseBoard(const std::string& rows, CellSpec (&cells)[8][8], std::string* e
     return true;
 }
 
+// A piece of `spec` resting in cell (c, r) with its face and no badge. Made without the
+// badge draws of createHead, so that setting a board leaves the random draws of the game as
+// they were. Null when the frame is missing.
+eng::RefPtr<ZimbleHead> plainPiece(ZimbleScene* scene, const CellSpec& spec, int c, int r) {
+    auto piece = ZimbleHead::createWithSpriteFrameName(std::to_string(spec.type) + ".png");
+    if (!piece) return nullptr;
+    piece->scene = scene;
+    piece->fast = scene->fastItem;
+    piece->type = spec.type;
+    piece->specialType = spec.specialType;
+    piece->touchState = 1;
+    piece->moveState = 0;
+    piece->exchangeHead = nullptr;
+    piece->addItem();
+    piece->addSpecialLook();
+    piece->homePosition = scene->startingPoint() + eng::Vec2(40.0f * c, 40.0f * r);
+    piece->setPosition(piece->homePosition);
+    piece->coor = ZimbleCoor::create(c, r);
+    return piece;
+}
+
 }  // namespace
 
 bool ZimbleScene::checkBoard(const std::string& rows, std::string* error) {
@@ -82,19 +103,14 @@ bool ZimbleScene::setBoard(const std::string& rows, std::string* error) {
     }
     for (int c = 0; c < 8; ++c) {
         for (int r = 0; r < 8; ++r) {
-            const CellSpec& spec = cells[c][r];
-            ZimbleHead* piece = makeBoardPiece(spec.type, c, r);
+            auto piece = plainPiece(this, cells[c][r], c, r);
             if (!piece) continue;
-            piece->removeBadges();
-            piece->specialType = spec.specialType;
-            piece->addSpecialLook();
-            heads[c][r] = piece;
+            heads[c][r] = piece.get();
             if (pieceBatch) {
-                pieceBatch->addChild(piece, 0);
+                pieceBatch->addChild(piece.get(), 0);
             } else {
-                addChild(piece, -102);
+                addChild(piece.get(), -102);
             }
-            piece->release();  // the batch holds it now
         }
     }
     return true;

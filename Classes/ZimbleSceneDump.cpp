@@ -1,6 +1,7 @@
 // The game scene's observable state for the runner's dump: every field and the board.
 #include <json/value.h>
 
+#include "Classes/ZimbleCombo.h"
 #include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleScene.h"
 #include "Classes/ZimbleUser.h"
@@ -129,6 +130,13 @@ void ZimbleScene::dumpFields(Json::Value& out) const {
     out["multipleBadge"] = multipleBadge != nullptr;
     out["multipleLabel"] = multipleLabel != nullptr;
     out["BAR_Y_POSITION"] = BAR_Y_POSITION;
+    // The combo display is off the stage (its digits are comboBatch's children): its own state.
+    if (comboLayer) {
+        Json::Value shown;
+        comboLayer->dumpFields(shown);
+        out["comboDisplay"] = shown;
+    }
+    dumpFlowFields(out);
 
     // Rows top (7) first, columns 0..7, as the script's board command writes them.
     Json::Value board(Json::arrayValue);

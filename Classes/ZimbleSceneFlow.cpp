@@ -13,6 +13,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
+#include "engine/scheduling/scheduler.h"
 #include "engine/scene/label_ttf.h"
 #include "engine/scene/sprite.h"
 #include "jni/ZimbleJni.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr const char* kFont = "FrLt DFGirl.ttf";
+constexpr int kScoreCap = 99999999;
 
 std::string text(const char* key) { return ZimbleLanguage::sharedLanguage()->getText(key); }
 
@@ -65,7 +67,8 @@ void ZimbleScene::step(float dt) {
         }
         int bonus = classic ? level * 10000 : 10000;
         eng::log("No move add score %d", bonus);
-        score += bonus;
+        // Straight onto the score: no combo factor, no multiplier; the counter saturates.
+        score = score > kScoreCap - bonus ? kScoreCap : score + bonus;
         updateScore();
         noMoveDelay = 0;
         noMoreMove = false;
@@ -74,9 +77,8 @@ void ZimbleScene::step(float dt) {
         return;
     }
 
-    // The board pass (vanishAll: the swap check, then the clearing), then gravity and refill.
-    checkSwaps();
-    clearLines();
+    // The board: finished swaps and lines, then gravity and refill.
+    vanishAll();
     dropHead();
 
     if (isAlerting()) {
@@ -164,7 +166,7 @@ void ZimbleScene::step(float dt) {
     }
 }
 
-bool ZimbleScene::isAlerting() {
+bool ZimbleScene::isAlerting() const {
     float remaining = timeLimit() - gameTime;
     float unit = gameMode == ModeClassic ? pace() : 1.0f;
     return remaining >= 0.5f * unit && remaining <= 10 * unit;
@@ -250,11 +252,14 @@ void ZimbleScene::doMenu() {
     if (gameOverDelay > 0) return;
     eng::AudioEngine& audio = eng::AudioEngine::shared();
     if (pausedByButton) {
-        // The pause panel is not built yet: a second tap resumes the game.
         pausedByButton = false;
-        frozen = false;
-        audio.playEffect("sound/click.mp3");
-        return;
+        // The pause panel is not built yet: a second tap resumes the game. A popup's end may
+        // already have let the game go on; then this tap pauses it again.
+        if (frozen) {
+            frozen = false;
+            audio.playEffect("sound/click.mp3");
+            return;
+        }
     }
     if (frozen) return;
     frozen = true;
@@ -281,4 +286,16 @@ void ZimbleScene::onEnter() {
 void ZimbleScene::onExit() {
     ZimbleRankLayer::onExit();
     eng::AudioEngine::shared().stopBackgroundMusic();
+}
+
+void ZimbleScene::dumpFlowFields(Json::Value& out) const {
+    Json::Value flow(Json::objectValue);
+    flow["pace"] = pace();
+    flow["timeLimit"] = timeLimit();
+    flow["remaining"] = timeLimit() - gameTime;
+    flow["alerting"] = isAlerting();
+    flow["clockVisible"] = clockSprite ? clockSprite->isVisible() : false;
+    flow["pausedByButton"] = pausedByButton;
+    flow["stepScheduled"] = eng::Director::shared().scheduler().isUpdateScheduled(const_cast<ZimbleScene*>(this));
+    out["flow"] = flow;
 }

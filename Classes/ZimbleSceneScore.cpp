@@ -1,6 +1,7 @@
 // Scoring: points with the combo factor, the piece and special awards, the combo count, the
 // badges' flights to their panels, the Blitz multiplier and the achievement checks.
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Classes/ZimbleCombo.h"
@@ -22,11 +23,15 @@ constexpr int kCounterCap = 99999999;
 constexpr long long kThresholds[14] = {100,      1000,     10000, 99999, 10000, 100000, 1000000,
                                        10000000, 10000000, 1,     100,   1000,  10000,  99999};
 
-// Flies a badge's copy from `from` to `to`, then calls `done` with it.
+// Flies a badge's copy from `from` to `to`, then calls `done` with it. Without the frame (the
+// engine logs it) nothing flies, but the badge still pays at once.
 void flyBadge(ZimbleScene* scene, const char* frame, eng::Vec2 from, float endScale, eng::Vec2 to,
-              std::function<void(eng::Node*)> done) {
+              const std::function<void(eng::Node*)>& done) {
     auto sprite = eng::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite) return;
+    if (!sprite) {
+        done(nullptr);
+        return;
+    }
     sprite->setScale(0.1f);
     sprite->setPosition(from);
     scene->addChild(sprite.get(), 100);
@@ -45,7 +50,7 @@ void dropBadge(eng::Sprite*& badge) {
 
 void ZimbleScene::addScore(int points) {
     double factor = combo < 10 ? 1.0 : 1.0 + (combo - 9) / 10.0;
-    double total = std::floor(score + points * factor);
+    double total = std::trunc(score + points * factor);
     score = total > kCounterCap ? kCounterCap : static_cast<int>(total);
     updateScore();
     checkAchievements(4, 8, score);

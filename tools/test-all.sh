@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the debug build, then the ASan+UBSan build.
+# Builds and runs every test: the debug build, then the ASan+UBSan build, then the suites that
+# share data across threads (HTTP worker, JVM threads, profile saves) under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for preset in dev asan; do
@@ -7,3 +8,7 @@ for preset in dev asan; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+cmake --preset tsan
+cmake --build --preset tsan --target zimble_services_tests zimble_services_jni_tests \
+    bridge_threads_tests profile_tests
+ctest --preset tsan -E '_NOT_BUILT$'

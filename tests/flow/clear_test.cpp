@@ -6,11 +6,13 @@
 
 #include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleRandom.h"
+#include "Classes/ZimbleUser.h"
 #include "tests/flow/flow_world.h"
 
 namespace {
 
 using Cells = std::vector<std::pair<int, int>>;
+using CellSet = std::set<std::pair<int, int>>;
 
 struct ShapeCase {
     const char* name;
@@ -77,7 +79,7 @@ TEST(Clearing, ShapesVanishFormAndCountCombosAtTheirMiddlePieces) {
         world::playedEffects();
         world::frames(1);
 
-        std::set<std::pair<int, int>> merging;
+        CellSet merging;
         for (auto [c, r] : shape.shape) {
             ZimbleHead* p = game->heads[c][r];
             ASSERT_NE(p, nullptr);
@@ -88,7 +90,7 @@ TEST(Clearing, ShapesVanishFormAndCountCombosAtTheirMiddlePieces) {
             EXPECT_FALSE(game->heads[c][r]->isVisible()) << c << "," << r;
         }
         for (auto [c, r] : shape.staying) EXPECT_EQ(game->heads[c][r]->moveState, 0) << c << "," << r;
-        EXPECT_EQ(merging, std::set<std::pair<int, int>>(shape.comboAt.begin(), shape.comboAt.end()));
+        EXPECT_EQ(merging, CellSet(shape.comboAt.begin(), shape.comboAt.end()));
         EXPECT_EQ(game->combo, static_cast<int>(shape.comboAt.size()));
         std::vector<std::string> effects = world::playedEffects();
         if (former) {
@@ -172,7 +174,11 @@ TEST(Refill, TwoEmptyCellsFillInTwoPassesWithOneLandingSound) {
     EXPECT_NE(game->heads[3][7], first);
     EXPECT_FALSE(game->allReady()) << "pieces still falling";
 
-    world::frames(38);
+    for (int i = 0; i < 38; ++i) {
+        world::frames(1);
+        auto e = world::playedEffects();
+        printf("DBG %d y=%f st=%d dr=%d eff=%zu %s\n", i, above->position().y, above->moveState, above->dropped, e.size(), e.empty() ? "" : e[0].c_str());
+    }
     EXPECT_TRUE(game->allReady());
     EXPECT_EQ(above->position(), world::cellCentre(3, 2));
     EXPECT_EQ(flow::count(world::playedEffects(), "sound/drop_2.mp3"), 1);

@@ -61,19 +61,9 @@ std::string deadBoard() {
 ZimbleScene* startGame(tagGameMode mode, bool playOpening) {
     auto scene = ZimbleScene::sceneWithGameMode(mode);
     auto* game = dynamic_cast<ZimbleScene*>(scene->getChildByTag(0));
-    // The scene's own update still runs the board's stand-in; the flow's step replaces it.
-    game->unscheduleUpdate();
-    game->schedule([game](float dt) { game->step(dt); }, 0, "flowStep");
     eng::Director::shared().runWithScene(scene);
     world::frames(1);
-    if (!openingShown(game)) {
-        // Until the constructor opens the game itself.
-        if (mode == ModeBlitz) {
-            game->showReady();
-        } else {
-            game->showLevelPopup();
-        }
-    }
+    EXPECT_TRUE(openingShown(game)) << "the game opened without its level card or ready popup";
     if (playOpening) {
         bool running = runUntil([game] { return !game->frozen; }, 200);
         EXPECT_TRUE(running) << "the opening popup did not go";

@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "Classes/GameApplication.h"
 #include "Classes/ZimbleMenu.h"
 #include "Classes/ZimbleUser.h"
+#include "desktop/app_factory.h"
+#include "desktop/runner_options.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
+#include "engine/platform/backend.h"
 #include "engine/platform/director.h"
+#include "engine/platform/view.h"
 #include "engine/scene/scene.h"
 #include "tests/game/game_world.h"
 
@@ -126,4 +131,78 @@ TEST(GameApplication, BackgroundSavesAndStopsForegroundResumes) {
     EXPECT_TRUE(logged(lines, "Exiting Application"));
     EXPECT_TRUE(logged(lines, "Entering Application"));
     ZimbleUser::sharedUser()->coin = 0;
+}
+
+namespace {
+
+// Options of this test run, with the given changes, for as long as it lives.
+struct ScopedOptions {
+    RunnerOptions saved = runnerOptions();
+    explicit ScopedOptions(const std::function<void(RunnerOptions&)>& change) {
+        RunnerOptions options = saved;
+        change(options);
+        setRunnerOptions(options);
+    }
+    ~ScopedOptions() { setRunnerOptions(saved); }
+};
+
+}  // namespace
+
+// The runner's headless surface of --frame's size reaches the launch as the view's frame, and
+// its background and foreground reach the application.
+TEST(GameApplication, RunnerLaunchesWithTheFrameSizeAndForwardsBackground) {
+    RestoreFiles restore;
+    for (const ArtCase& k : kArtCases) {
+        SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
+        world::reset();
+        eng::BackendOptions bo;
+        bo.headless = true;
+        bo.frameWidth = static_cast<int>(k.w);
+        bo.frameHeight = static_cast<int>(k.h);
+        auto backend = eng::Backend::create(bo);
+        ASSERT_TRUE(backend->open());
+        auto app = createGameApplication();
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(backend->launch());
+        backend->stepFrame();
+        EXPECT_EQ(eng::FileUtils::shared().searchPaths(), k.paths);
+        EXPECT_FLOAT_EQ(eng::Director::shared().contentScaleFactor(), k.scale);
+        EXPECT_EQ(eng::Director::shared().openGLView()->frameSize(), eng::Size(k.w, k.h));
+
+        eng::takeLogLines();
+        backend->enterBackground();
+        EXPECT_FALSE(eng::Director::shared().isAnimating());
+        backend->enterForeground();
+        EXPECT_TRUE(eng::Director::shared().isAnimating());
+        auto lines = eng::takeLogLines();
+        EXPECT_TRUE(logged(lines, "Exiting Application"));
+        EXPECT_TRUE(logged(lines, "Entering Application"));
+        backend->close();
+        eng::Director::shared().resetForTests();
+        app.reset();
+    }
+    world::reset();
+}
+
+// Every random draw of the board comes from one source: the runner's seed replays a game.
+TEST(GameApplication, SeedMakesTheBoardsReproducible) {
+    auto boardFor = [](uint64_t seed) {
+        ScopedOptions options([seed](RunnerOptions& o) {
+            o.hasSeed = true;
+            o.seed = seed;
+        });
+        world::reset();
+        auto app = createGameApplication();
+        auto scene = ZimbleScene::sceneWithGameMode(ModeClassic);
+        auto* game = dynamic_cast<ZimbleScene*>(scene->getChildByTag(0));
+        std::string text = world::boardText(game);
+        // Badges are drawn with the kinds: they replay too.
+        for (int c = 0; c < 8; ++c) {
+            for (int r = 0; r < 8; ++r) text += game->heads[c][r]->sugarSprite ? "s" : "-";
+        }
+        return text;
+    };
+    EXPECT_EQ(boardFor(5), boardFor(5));
+    EXPECT_EQ(boardFor(123456789), boardFor(123456789));
+    EXPECT_NE(boardFor(5), boardFor(6));
 }

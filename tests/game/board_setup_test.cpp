@@ -370,3 +370,15 @@ TEST(ZimbleScene, PauseAndHintButtons) {
     auto calls = world::platformCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "showFullAds(gamepause)"), calls.end());
 }
+
+// Setting a board leaves the game's random draws where they were: a seeded run that sets a
+// board draws the same afterwards as one that does not.
+TEST(ZimbleScene, BoardTextLeavesTheRandomDrawsAlone) {
+    world::reset();
+    ZimbleScene* game = world::startGame(ModeClassic);
+    ZimbleRandom::seed(99);
+    const uint32_t expected = ZimbleRandom::next();
+    ZimbleRandom::seed(99);
+    world::setBoard(game, kOneMoveBoard);
+    EXPECT_EQ(ZimbleRandom::next(), expected);
+}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Classes/ZimbleLanguage.h"
 #include "Classes/ZimbleMenu.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
@@ -156,4 +157,58 @@ TEST(ZimbleMenu, LayoutOfTheFirstScreen) {
     menu->dumpFields(out);
     EXPECT_TRUE(out["profile"].isMember("coin"));
     EXPECT_FALSE(out["optionLayer"].asBool());
+}
+
+// Without texts (no language file) the confirmation has an empty question; both buttons work.
+TEST(ZimbleRankLayer, ConfirmationWithoutTextsStillWorks) {
+    ZimbleLanguage* language = ZimbleLanguage::sharedLanguage();
+    Json::Value texts = language->texts;
+    ASSERT_FALSE(language->getText("common.quit.text").empty()) << "the texts are installed";
+    language->texts = Json::Value(Json::nullValue);
+
+    world::reset();
+    ZimbleMenu* menu = startMenu();
+    ASSERT_NE(menu, nullptr);
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    ASSERT_NE(menu->quitLabel, nullptr);
+    EXPECT_EQ(menu->quitLabel->string(), "");
+    eng::TouchDispatcher& touches = eng::Director::shared().touchDispatcher();
+    touches.touchBegan(1, {125, 236});
+    touches.touchEnded(1, {125, 236});
+    EXPECT_EQ(menu->quitBoard, nullptr) << "no";
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    world::platformCalls();
+    touches.touchBegan(2, {195, 236});
+    touches.touchEnded(2, {195, 236});
+    world::frames(1);
+    auto calls = world::platformCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "finish()"), calls.end()) << "yes";
+
+    language->texts = texts;
+}
+
+// The confirmation's buttons and label as laid out, with the question's text.
+TEST(ZimbleRankLayer, ConfirmationLayout) {
+    world::reset();
+    ZimbleMenu* menu = startMenu();
+    ASSERT_NE(menu, nullptr);
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    ASSERT_NE(menu->quitBoard, nullptr);
+    ASSERT_NE(menu->quitMenu, nullptr);
+    ASSERT_NE(menu->quitLabel, nullptr);
+    EXPECT_EQ(menu->quitBoard->frameName(), "option/option_confirm.png");
+    EXPECT_EQ(menu->quitLabel->string(),
+              ZimbleLanguage::sharedLanguage()->getText("common.quit.text"));
+    EXPECT_EQ(menu->quitLabel->fontName(), "FrLt DFGirl.ttf");
+    EXPECT_FLOAT_EQ(menu->quitLabel->fontSize(), 16);
+    ASSERT_EQ(menu->quitMenu->childrenCount(), 2u);
+    EXPECT_EQ(menu->quitMenu->children()[0]->position(), eng::Vec2(195, 236)) << "yes";
+    EXPECT_EQ(menu->quitMenu->children()[1]->position(), eng::Vec2(125, 236)) << "no";
+    // Drawn in the order added: board, menu, label.
+    std::vector<const eng::Node*> order;
+    for (const auto& child : menu->children()) {
+        if (child->zOrder() == 99) order.push_back(child.get());
+    }
+    EXPECT_EQ(order, (std::vector<const eng::Node*>{menu->quitBoard, menu->quitMenu,
+                                                    menu->quitLabel}));
 }
