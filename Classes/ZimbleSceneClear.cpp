@@ -1,4 +1,5 @@
 // Clearing, falling and refill: lines turn into empty cells and empty cells into new pieces.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,47 @@ namespace {
 ZimbleHead* asHead(eng::Node* node) { return static_cast<ZimbleHead*>(node); }
 
 bool isFree(const ZimbleHead* p, int type) { return p && p->type == type && p->moveState == 0; }
+
+// One fall step of a piece: a move by `delta` that adds to wherever the piece is. A piece may
+// get its next step before the previous one has ended; the steps then add up, where moves
+// that set the position from their own start would leave the piece a cell short of its home.
+// The step that ends on the piece's home puts it there exactly, so that the rounding of the
+// many small moves leaves no trace in its position.
+class FallBy : public eng::ActionInterval {
+  public:
+    static eng::RefPtr<FallBy> create(float duration, eng::Vec2 delta) {
+        return eng::RefPtr<FallBy>::adopt(new FallBy(duration, delta));
+    }
+    void startWithTarget(eng::Node* target) override {
+        eng::ActionInterval::startWithTarget(target);
+        done_ = 0;
+    }
+    void update(float t) override {
+        auto* piece = static_cast<ZimbleHead*>(target_);
+        if (!piece) return;
+        eng::Vec2 now = piece->position() + delta_ * (t - done_);
+        done_ = t;
+        if (t >= 1 && std::abs(now.x - piece->homePosition.x) < kSnap &&
+            std::abs(now.y - piece->homePosition.y) < kSnap) {
+            now = piece->homePosition;
+        }
+        piece->setPosition(now);
+    }
+    eng::RefPtr<eng::Action> clone() const override { return create(duration_, delta_); }
+
+  private:
+    static constexpr float kSnap = 0.05f;
+    FallBy(float duration, eng::Vec2 delta) : eng::ActionInterval(duration), delta_(delta) {}
+    eng::Vec2 delta_;
+    float done_ = 0;
+};
+
+// A fall step of `delta`, then stopDrophead.
+eng::RefPtr<eng::FiniteTimeAction> fallStep(ZimbleScene* scene, eng::Vec2 delta) {
+    return eng::Sequence::create(
+        {FallBy::create(scene->scaledDuration(0.35f), delta),
+         eng::CallFuncN::create([scene](eng::Node* n) { scene->stopDrophead(asHead(n)); })});
+}
 
 }  // namespace
 
@@ -200,9 +242,7 @@ void ZimbleScene::dropHead() {
                 p->dropped = true;
                 fell = true;
             }
-            p->runAction(eng::Sequence::create(
-                {eng::MoveBy::create(scaledDuration(0.35f), {0, -40}),
-                 eng::CallFuncN::create([this](eng::Node* n) { stopDrophead(asHead(n)); })}));
+            p->runAction(fallStep(this, {0, -40}));
             heads[c][r - 1] = p;
             heads[c][r] = nullptr;
         }
@@ -228,9 +268,8 @@ void ZimbleScene::dropHead() {
             addChild(piece.get(), -102);
         }
         if (!fell) piece->dropped = true;
-        piece->runAction(eng::Sequence::create(
-            {eng::MoveTo::create(scaledDuration(0.35f), piece->homePosition),
-             eng::CallFuncN::create([this](eng::Node* n) { stopDrophead(asHead(n)); })}));
+        // The move to its home, one cell down, is a fall step like the others.
+        piece->runAction(fallStep(this, piece->homePosition - piece->position()));
     }
 }
 

@@ -1,5 +1,7 @@
 // The game flow: the per-frame step, the timers of both modes, Classic's levels, the low-time
 // alert, the dead-board pause, the opening popups, pause, the end and the summary.
+#include <json/value.h>
+
 #include <cmath>
 #include <string>
 
@@ -13,9 +15,9 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
-#include "engine/scheduling/scheduler.h"
 #include "engine/scene/label_ttf.h"
 #include "engine/scene/sprite.h"
+#include "engine/scheduling/scheduler.h"
 #include "jni/ZimbleJni.h"
 
 namespace {
@@ -249,6 +251,8 @@ void ZimbleScene::nextLevel() {
 }
 
 void ZimbleScene::doMenu() {
+    // No pause once the time is out: neither while the game-over popup is up nor over the
+    // summary of a game that has ended.
     if (gameOverDelay > 0) return;
     eng::AudioEngine& audio = eng::AudioEngine::shared();
     if (pausedByButton) {
@@ -290,12 +294,14 @@ void ZimbleScene::onExit() {
 
 void ZimbleScene::dumpFlowFields(Json::Value& out) const {
     Json::Value flow(Json::objectValue);
-    flow["pace"] = pace();
+    // Units of the timer per second of play.
+    flow["pace"] = gameMode == ModeClassic ? pace() : 1.0f;
     flow["timeLimit"] = timeLimit();
     flow["remaining"] = timeLimit() - gameTime;
     flow["alerting"] = isAlerting();
     flow["clockVisible"] = clockSprite ? clockSprite->isVisible() : false;
     flow["pausedByButton"] = pausedByButton;
-    flow["stepScheduled"] = eng::Director::shared().scheduler().isUpdateScheduled(const_cast<ZimbleScene*>(this));
+    flow["stepScheduled"] =
+        eng::Director::shared().scheduler().isUpdateScheduled(const_cast<ZimbleScene*>(this));
     out["flow"] = flow;
 }

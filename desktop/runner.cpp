@@ -112,8 +112,11 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
 
     int status = 0;
     std::unique_ptr<ScriptRunner> runner;
-    if (!options.script.empty())
+    if (!options.script.empty()) {
         runner = std::make_unique<ScriptRunner>(script.commands, *backend, options.script);
+        // A script's frames are ticks, also in the background.
+        backend->setRestWhenStopped(false);
+    }
 
     if (backend->isHeadless()) {
         // Without a script there is nothing to drive: the first frame was all.
@@ -128,7 +131,10 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
                     status = 1;
                     break;
                 }
-                if (s == ScriptRunner::Status::Finished) runner.reset();
+                if (s == ScriptRunner::Status::Finished) {
+                    runner.reset();
+                    backend->setRestWhenStopped(true);
+                }
             }
             backend->stepFrame();  // stops the loop once the game has ended the director
         }

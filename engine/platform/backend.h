@@ -52,6 +52,9 @@ class Backend {
     // Writes frameSurface() as a PNG; false with `error` set on failure.
     bool saveScreenshot(const std::string& path, std::string& error) const;
     virtual void close() {}
+    // While the director's frame loop is stopped (the app is in the background) a window ticks
+    // only a few times a second, so that it costs nothing; off while a script counts frames.
+    virtual void setRestWhenStopped(bool) {}
 
     // --- Input, in design points (what the mouse, the keys or a script deliver) ----------
     void touchDown(Vec2 design);

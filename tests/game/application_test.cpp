@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Classes/GameApplication.h"
+#include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleMenu.h"
 #include "Classes/ZimbleUser.h"
 #include "desktop/app_factory.h"
@@ -17,6 +18,7 @@
 #include "engine/platform/backend.h"
 #include "engine/platform/director.h"
 #include "engine/platform/view.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "engine/scene/scene.h"
 #include "tests/game/game_world.h"
 
@@ -205,4 +207,67 @@ TEST(GameApplication, SeedMakesTheBoardsReproducible) {
     EXPECT_EQ(boardFor(5), boardFor(5));
     EXPECT_EQ(boardFor(123456789), boardFor(123456789));
     EXPECT_NE(boardFor(5), boardFor(6));
+}
+
+// On a high-density screen a picture drawn only at the small size is still found, and the
+// high-density one wins where both exist; "config" comes last.
+TEST(GameApplication, HighDensityArtFallsBackToTheSmallSet) {
+    RestoreFiles restore;
+    world::reset(480, 800);
+    GameApplication app;
+    app.applicationDidFinishLaunching();
+    eng::FileUtils& files = eng::FileUtils::shared();
+    const std::string root = files.resourceRoot();
+    const std::string scratch = files.writablePath() + "art-fallback";
+    for (const char* file : {"/image/only_small.png", "/image/both.png", "/imagehd/both.png",
+                             "/config/both.png", "/config/settings.txt"}) {
+        std::string path = scratch + file;
+        ASSERT_EQ(std::system(("mkdir -p '" + path.substr(0, path.rfind('/')) + "'").c_str()), 0);
+        std::ofstream(path) << file;
+    }
+    files.setResourceRoot(scratch);
+    EXPECT_EQ(files.fullPathForFilename("only_small.png"), scratch + "/image/only_small.png");
+    EXPECT_EQ(files.fullPathForFilename("both.png"), scratch + "/imagehd/both.png");
+    EXPECT_EQ(files.fullPathForFilename("settings.txt"), scratch + "/config/settings.txt");
+    files.setResourceRoot(root);
+}
+
+// The five shared sheets load at launch in their order (seen through the engine's lines for
+// sheets that are missing), and the launch goes on without them.
+TEST(GameApplication, LaunchLoadsTheSheetsInOrder) {
+    RestoreFiles restore;
+    world::reset();
+    eng::FileUtils& files = eng::FileUtils::shared();
+    if (files.fullPathForFilename("game/images.plist").empty()) {
+        GTEST_SKIP() << "the art is not built: the tests run on stand-in frames";
+    }
+    const std::string root = files.resourceRoot();
+    const std::string empty = files.writablePath() + "no-art";
+    ASSERT_EQ(std::system(("mkdir -p '" + empty + "'").c_str()), 0);
+    eng::SpriteFrameCache::shared().removeAll();
+    files.setResourceRoot(empty);
+    eng::takeLogLines();
+    GameApplication app;
+    EXPECT_TRUE(app.applicationDidFinishLaunching());
+    std::vector<std::string> sheets;
+    for (const std::string& line : eng::takeLogLines()) {
+        const std::string prefix = "SpriteFrameCache: sheet not found: ";
+        if (line.rfind(prefix, 0) == 0) sheets.push_back(line.substr(prefix.size()));
+    }
+    EXPECT_EQ(sheets, (std::vector<std::string>{"game/images.plist", "game/combo.plist",
+                                                "game/special.plist", "common/background.plist",
+                                                "game/level.plist"}));
+    world::frames(1);
+    EXPECT_NE(eng::Director::shared().runningScene(), nullptr) << "the menu runs all the same";
+
+    // The small set's sheets back, as the other tests had them.
+    world::reset();
+    files.setResourceRoot(root);
+    files.setSearchPaths(restore.paths);
+    eng::Director::shared().setContentScaleFactor(1);
+    eng::SpriteFrameCache::shared().removeAll();
+    for (const char* sheet : {"game/images.plist", "game/combo.plist", "game/special.plist",
+                              "common/background.plist", "game/level.plist"}) {
+        EXPECT_TRUE(eng::SpriteFrameCache::shared().addSpriteFramesWithFile(sheet)) << sheet;
+    }
 }

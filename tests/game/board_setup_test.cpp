@@ -330,9 +330,15 @@ TEST(ZimbleScene, DumpHoldsTheFieldsAndTheBoard) {
           "combo",          "comboTime",    "multiple",      "multipleReady", "clearsPerSecond",
           "energyCount",    "energyTime",   "clearedCount",  "bombItem",      "fastItem",
           "itemIcon1",      "itemIcon2",    "itemIcon3",     "focusedHead",   "board",
-          "profile"}) {
+          "profile",        "pieceBatch",   "specialBatch",  "comboBatch",    "comboLayer",
+          "boardSprite",    "timeBar",      "clockSprite",   "blazingSprite", "scorePanel",
+          "scoreLabel",     "sugarPanel",   "sugarLabel",    "levelLabel",    "multipleBadge",
+          "multipleLabel"}) {
         EXPECT_TRUE(out.isMember(field)) << field;
     }
+    EXPECT_EQ(out["focusedHead"], Json::Value(Json::nullValue));
+    EXPECT_TRUE(out["levelLabel"].asBool()) << "Classic shows its level";
+    EXPECT_FALSE(out["multipleBadge"].asBool());
     EXPECT_FLOAT_EQ(out["gameTime"].asFloat(), game->gameTime);
     EXPECT_EQ(out["clearsPerSecond"].size(), 200u);
     ASSERT_EQ(out["board"].size(), 8u);
@@ -350,9 +356,18 @@ TEST(ZimbleScene, DumpHoldsTheFieldsAndTheBoard) {
     EXPECT_TRUE(moved["exchangeHead"].asBool());
     EXPECT_EQ(moved["moveState"].asInt(), 1);
     EXPECT_EQ(moved["type"].asInt(), 3);
-    EXPECT_TRUE(out["profile"].isMember("coin"));
-    EXPECT_TRUE(out["profile"].isMember("mode1Item3"));
-    EXPECT_TRUE(out["profile"].isMember("achievement"));
+    for (const char* field :
+         {"watchedStory", "likeUser",   "isRefuseGoogle", "isLoginGoogle", "volume",
+          "sfx",          "lastUpdate", "sinceDate",      "submitScores",  "scoreRecords",
+          "mode1Item1",   "mode1Item2", "mode1Item3",     "mode1Item4",    "mode1Rank",
+          "mode2Rank",    "mode3Rank",  "mode1Best",      "mode2Best",     "mode3Best",
+          "coin",         "pop",        "achievement"}) {
+        EXPECT_TRUE(out["profile"].isMember(field)) << field;
+    }
+    ZimbleUser::sharedUser()->coin = 4321;
+    game->dumpFields(out);
+    EXPECT_EQ(out["profile"]["coin"].asInt(), 4321);
+    EXPECT_EQ(out["profile"]["achievement"].asString(), ZimbleUser::sharedUser()->achievement);
 }
 
 TEST(ZimbleScene, PauseAndHintButtons) {

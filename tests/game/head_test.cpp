@@ -6,6 +6,7 @@
 #include "engine/actions/animate.h"
 #include "engine/base/log.h"
 #include "engine/render/sprite_frame_cache.h"
+#include "engine/scene/sprite_batch_node.h"
 #include "tests/game/game_world.h"
 
 namespace {
@@ -303,4 +304,60 @@ TEST(ZimbleScene, NothingOutlivesTheGame) {
     play();
     world::reset();
     EXPECT_EQ(eng::Ref::liveCount(), before);
+}
+
+namespace {
+
+struct BadgeCase {
+    const char* name;
+    eng::Sprite* ZimbleHead::*badge;
+    eng::Vec2 position;
+    float scale;
+    float at;              // seconds after the badge was added
+    float rise, rotation;  // at that moment: height above its place, turn
+};
+
+}  // namespace
+
+// Each badge idles in its own loop: the sugar and the bomb hop and turn once after 4 s of
+// rest, the multiplier turns for 4 s and then rests for 4.
+TEST(ZimbleHead, BadgeLooks) {
+    const BadgeCase cases[] = {
+        {"sugar mid-hop", &ZimbleHead::sugarSprite, {30, 5}, 0.3f, 4.5f, 25, 180},
+        {"sugar resting", &ZimbleHead::sugarSprite, {30, 5}, 0.3f, 3.5f, 0, 0},
+        {"sugar after its hop", &ZimbleHead::sugarSprite, {30, 5}, 0.3f, 7.0f, 0, 360},
+        {"bomb mid-hop", &ZimbleHead::bombSprite, {30, 7}, 0.5f, 4.5f, 20, 180},
+        {"bomb resting", &ZimbleHead::bombSprite, {30, 7}, 0.5f, 2.0f, 0, 0},
+        {"multiplier turning", &ZimbleHead::multipleSprite, {30, 5}, 0.6f, 2.0f, 0, 180},
+        {"multiplier resting", &ZimbleHead::multipleSprite, {30, 5}, 0.6f, 6.0f, 0, 360},
+        {"multiplier turning again", &ZimbleHead::multipleSprite, {30, 5}, 0.6f, 9.0f, 0, 450},
+    };
+    for (const BadgeCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        world::reset();
+        ZimbleScene* game = world::startGame(ModeClassic);
+        game->frozen = true;  // only the badge's own actions run
+        eng::RefPtr<ZimbleHead> piece;
+        if (k.badge == &ZimbleHead::sugarSprite) {
+            ZimbleRandom::seed(5);
+            for (int i = 0; i < 1000 && !(piece && piece->sugarSprite); ++i) {
+                piece = ZimbleHead::createHead("4.png", ModeClassic, 4, false, game);
+            }
+        } else {
+            piece = ZimbleHead::createHead("4.png", ModeClassic, 4, false, game);
+            piece->removeBadges();
+            if (k.badge == &ZimbleHead::bombSprite) piece->turnBomb();
+            if (k.badge == &ZimbleHead::multipleSprite) piece->turnMultiple();
+        }
+        ASSERT_NE(piece, nullptr);
+        eng::Sprite* badge = (*piece).*k.badge;
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->position(), k.position);
+        EXPECT_FLOAT_EQ(badge->scale(), k.scale);
+        game->pieceBatch->addChild(piece.get(), 0);
+        world::frames(static_cast<int>(k.at * 60 + 0.5f));
+        EXPECT_NEAR(badge->position().x, k.position.x, 0.01f);
+        EXPECT_NEAR(badge->position().y, k.position.y + k.rise, 0.3f);
+        EXPECT_NEAR(badge->rotation(), k.rotation, 1.0f);
+    }
 }

@@ -142,3 +142,29 @@ TEST(ZimbleScene, ScaledDuration) {
         EXPECT_FLOAT_EQ(game->scaledDuration(k.base), k.expected) << k.fast << " " << k.combo;
     }
 }
+
+// The hint looks column by column from the top row down: with (0, 2) down and (0, 5) right
+// both making a line, (0, 5) is shown; with only (0, 2), that one.
+TEST(ZimbleScene, HintTakesTheTopmostPieceOfTheFirstColumnWithAMove) {
+    struct Case {
+        const char* name;
+        const char* rows;
+        int c, r;
+    } cases[] = {
+        {"two in column 0",
+         "3,4,5,1,2,3,4,5/2,1,4,5,1,2,3,4/1,2,3,4,5,1,2,3/5,1,2,3,4,5,1,2/"
+         "4,5,1,2,3,4,5,1/3,4,5,1,2,3,4,5/2,3,3,5,1,2,3,4/1,2,3,4,5,1,2,3",
+         0, 5},
+        {"one in column 0", kOneMoveBoard, 0, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        world::reset();
+        ZimbleScene* game = world::startGame(ModeBlitz);
+        world::setBoard(game, k.rows);
+        ASSERT_FALSE(world::hasLine(game));
+        game->gameTime = 20;
+        game->showHint();
+        EXPECT_EQ(game->focusedHead, game->heads[k.c][k.r]);
+    }
+}

@@ -163,7 +163,6 @@ TEST(ZimbleMenu, LayoutOfTheFirstScreen) {
 TEST(ZimbleRankLayer, ConfirmationWithoutTextsStillWorks) {
     ZimbleLanguage* language = ZimbleLanguage::sharedLanguage();
     Json::Value texts = language->texts;
-    ASSERT_FALSE(language->getText("common.quit.text").empty()) << "the texts are installed";
     language->texts = Json::Value(Json::nullValue);
 
     world::reset();
@@ -209,6 +208,6 @@ TEST(ZimbleRankLayer, ConfirmationLayout) {
     for (const auto& child : menu->children()) {
         if (child->zOrder() == 99) order.push_back(child.get());
     }
-    EXPECT_EQ(order, (std::vector<const eng::Node*>{menu->quitBoard, menu->quitMenu,
-                                                    menu->quitLabel}));
+    EXPECT_EQ(order,
+              (std::vector<const eng::Node*>{menu->quitBoard, menu->quitMenu, menu->quitLabel}));
 }

@@ -8,6 +8,8 @@
 #include "desktop/runner_options.h"
 #include "engine/base/log.h"
 #include "engine/input/menu.h"
+#include "engine/input/touch_dispatcher.h"
+#include "engine/platform/director.h"
 #include "engine/scene/label_bmfont.h"
 #include "engine/scene/label_ttf.h"
 #include "engine/scene/scene.h"
@@ -105,8 +107,8 @@ TEST(ZimbleScene, LayoutOfEachMode) {
             EXPECT_EQ(node->isVisible(), p.visible);
         }
         // The named fields are the pictures of the table.
-        EXPECT_EQ(game->boardSprite, childWithFile(game, k.mode ? "game/mode2_board.png"
-                                                                : "game/mode1_board.png"));
+        EXPECT_EQ(game->boardSprite,
+                  childWithFile(game, k.mode ? "game/mode2_board.png" : "game/mode1_board.png"));
         EXPECT_EQ(game->blazingSprite, childWithFile(game, "game/game_blazing.png"));
         EXPECT_EQ(game->sugarPanel, childWithFile(game, "game/mode2_sugar_bg.png"));
         EXPECT_EQ(game->scorePanel, childWithFile(game, k.scorePanel));
@@ -123,9 +125,8 @@ TEST(ZimbleScene, LayoutOfEachMode) {
         ASSERT_EQ(panelLabels.size(), k.scorePanelLabels.size());
         for (const Label& want : k.scorePanelLabels) {
             SCOPED_TRACE(want.text);
-            auto found = std::find_if(panelLabels.begin(), panelLabels.end(), [&](auto* l) {
-                return l->position() == want.position;
-            });
+            auto found = std::find_if(panelLabels.begin(), panelLabels.end(),
+                                      [&](auto* l) { return l->position() == want.position; });
             ASSERT_NE(found, panelLabels.end());
             EXPECT_EQ((*found)->string(), want.text);
             EXPECT_EQ((*found)->anchorPoint(), want.anchor);
@@ -196,18 +197,21 @@ TEST(ZimbleScene, OpeningPopupHoldsTheBoardUntilItGoes) {
         ZimbleScene* game = buildGame(mode, holder);
         ASSERT_NE(game, nullptr);
         EXPECT_TRUE(game->frozen);
-        // The popup freezes every piece as the game is built.
-        for (int c = 0; c < 8; ++c) {
-            for (int r = 0; r < 8; ++r) EXPECT_EQ(game->heads[c][r]->touchState, 2);
-        }
         size_t before = game->childrenCount();
         eng::Director::shared().runWithScene(holder);
         world::frames(1);
         EXPECT_TRUE(game->frozen) << "still held after the first frame";
+        eng::TouchDispatcher& touches = eng::Director::shared().touchDispatcher();
+        touches.touchBegan(1, world::cellCentre(4, 4));
+        touches.touchEnded(1, world::cellCentre(4, 4));
+        EXPECT_EQ(game->focusedHead, nullptr) << "no touch while the popup shows";
         world::frames(120);
         EXPECT_FALSE(game->frozen);
-        EXPECT_LT(game->childrenCount(), before) << "the popup took itself away";
+        EXPECT_EQ(game->childrenCount(), before - 1) << "the popup took itself away";
         EXPECT_EQ(game->heads[4][4]->touchState, 1);
+        touches.touchBegan(2, world::cellCentre(4, 4));
+        touches.touchEnded(2, world::cellCentre(4, 4));
+        EXPECT_EQ(game->focusedHead, game->heads[4][4]) << "the board takes touches";
     }
 }
 
@@ -236,10 +240,9 @@ TEST(ZimbleScene, SetUpLogsAndAsksForTheSignInState) {
         ASSERT_LT(at(modeLine), static_cast<long>(lines.size()));
         EXPECT_LT(at("Initialing ZimbleScene"), at(modeLine));
         // The board's eight lines follow the mode line.
-        long boardLines = std::count_if(lines.begin() + at(modeLine), lines.end(),
-                                        [](const std::string& l) {
-                                            return l.size() == 55 && l[2] == '(' && l[5] == ')';
-                                        });
+        long boardLines = std::count_if(
+            lines.begin() + at(modeLine), lines.end(),
+            [](const std::string& l) { return l.size() == 55 && l[2] == '(' && l[5] == ')'; });
         EXPECT_EQ(boardLines, 8);
     }
 }

@@ -204,3 +204,83 @@ TEST(ZimbleScene, SwapWaitsForAnEmptyCellBesideIt) {
     EXPECT_EQ(game->heads[4][3], a) << "not judged while the cell above is not settled";
     EXPECT_NE(a->exchangeHead, nullptr);
 }
+
+// A piece whose partner no longer points back is accepted at once: without a line of its own
+// it drops the link and bounces in place; nothing moves back.
+TEST(ZimbleScene, OneSidedPairBouncesInPlace) {
+    world::reset();
+    ZimbleScene* game = world::startGame(ModeClassic);
+    world::setBoard(game, kOneMoveBoard);
+    ZimbleHead* p = game->heads[3][3];
+    ZimbleHead* q = game->heads[3][4];
+    p->exchangeHead = q;  // q is not linked back
+    world::frames(1);
+    EXPECT_EQ(game->heads[3][3], p) << "not swapped";
+    EXPECT_EQ(game->heads[3][4], q);
+    EXPECT_EQ(p->exchangeHead, nullptr);
+    EXPECT_TRUE(p->matched);
+    EXPECT_TRUE(q->matched);
+    EXPECT_EQ(p->moveState, 1) << "bouncing";
+    EXPECT_EQ(game->energyCount, 0) << "no line, no energy";
+    world::frames(5);  // past the first of three 0.08 s steps: squashed
+    EXPECT_GT(p->scaleX(), 1.1f);
+    EXPECT_LT(p->scaleY(), 0.9f);
+    world::frames(10);
+    EXPECT_EQ(p->moveState, 0) << "readyHead after the bounce";
+    EXPECT_FLOAT_EQ(p->scaleX(), 1);
+    EXPECT_EQ(p->position(), world::cellCentre(3, 3));
+}
+
+// The slide of a swap takes scaledDuration(0.25): 0.2125 s with the fast item.
+TEST(ZimbleScene, SwapSlideFollowsTheFastItem) {
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast);
+        world::reset();
+        ZimbleScene* game = world::startGame(ModeClassic);
+        world::setBoard(game, kDeadBoard);
+        game->fastItem = fast;
+        ZimbleHead* a = game->heads[3][3];
+        game->moveHead(a, 1);
+        world::frames(13);  // 0.2167 s
+        EXPECT_EQ(a->position() == world::cellCentre(4, 3), fast);
+        EXPECT_EQ(a->exchangeHead == nullptr, fast) << "judged once the slide has ended";
+    }
+}
+
+// The swap check visits the lower cell first; a swap is accepted just as well when only the
+// piece in the later cell makes the line: (0, 1) up into row 2's two 4s.
+TEST(ZimbleScene, SwapIsAcceptedWhenOnlyThePartnerMakesTheLine) {
+    world::reset();
+    ZimbleScene* game = world::startGame(ModeClassic);
+    world::setBoard(game,
+                    "3,4,5,1,2,3,4,5/2,3,4,5,1,2,3,4/1,2,3,4,5,1,2,3/5,1,2,3,4,5,1,2/"
+                    "4,5,1,2,3,4,5,1/3,4,4,1,2,3,4,5/4,3,4,5,1,2,3,4/1,2,3,4,5,1,2,3");
+    ASSERT_FALSE(world::hasLine(game));
+    ZimbleHead* mover = game->heads[0][1];
+    ZimbleHead* other = game->heads[0][2];
+    game->moveHead(mover, 0);
+    world::frames(kSlideFrames);
+    EXPECT_EQ(game->heads[0][2], mover) << "accepted, not swapped back";
+    EXPECT_EQ(game->heads[0][1], other);
+    EXPECT_EQ(mover->exchangeHead, nullptr);
+    EXPECT_EQ(other->exchangeHead, nullptr);
+    EXPECT_NE(other->moveState, 1) << "the partner does not bounce";
+    EXPECT_EQ(game->energyCount, 1);
+}
+
+// Pieces of another swap that are still sliding are not waited for: they are paired, and their
+// own judgment comes later.
+TEST(ZimbleScene, SwapDoesNotWaitForPiecesOfAnotherSwap) {
+    world::reset();
+    ZimbleScene* game = world::startGame(ModeClassic);
+    world::setBoard(game, kOneMoveBoard);
+    ZimbleHead* mover = game->heads[3][3];
+    game->moveHead(mover, 0);
+    world::frames(8);
+    ZimbleHead* beside = game->heads[4][4];  // right of mover's new cell
+    game->moveHead(beside, 1);
+    world::frames(kSlideFrames - 8);
+    ASSERT_NE(beside->exchangeHead, nullptr) << "the other swap still slides";
+    EXPECT_EQ(game->heads[3][3], mover) << "judged and swapped back without waiting";
+    EXPECT_EQ(mover->exchangeHead, nullptr);
+}

@@ -11,66 +11,15 @@
 #include "desktop/script_extensions.h"
 #include "desktop/script_runner.h"
 #include "engine/base/log.h"
-#include "engine/platform/application.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/director.h"
-#include "engine/scene/layer.h"
-#include "engine/scene/scene.h"
+#include "tests/runner/recording_app.h"
 
 namespace {
 
 using eng::Director;
-
-struct Event {
-    std::string what;
-    unsigned long frame;  // frames run before the event arrived
-    float x = 0, y = 0;
-    bool operator==(const Event&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const Event& e) {
-    return o << e.what << "@" << e.frame << "(" << e.x << "," << e.y << ")";
-}
-
-std::vector<Event>& events() {
-    static std::vector<Event> list;
-    return list;
-}
-
-void record(const std::string& what, eng::Vec2 p = {}) {
-    events().push_back({what, Director::shared().totalFrames(), p.x, p.y});
-}
-
-class RecordingLayer : public eng::Layer {
-  public:
-    static eng::RefPtr<RecordingLayer> create() {
-        auto l = eng::RefPtr<RecordingLayer>::adopt(new RecordingLayer());
-        l->setTouchEnabled(true);
-        l->setTouchMode(eng::TouchMode::OneByOne);
-        l->setKeypadEnabled(true);
-        return l;
-    }
-    bool onTouchBegan(eng::Touch* t) override {
-        record("began", t->location());
-        return true;
-    }
-    void onTouchMoved(eng::Touch* t) override { record("moved", t->location()); }
-    void onTouchEnded(eng::Touch* t) override { record("ended", t->location()); }
-    void onTouchCancelled(eng::Touch* t) override { record("cancelled", t->location()); }
-    void keyBackClicked() override { record("back"); }
-};
-
-class RecordingApp : public eng::Application {
-  public:
-    bool applicationDidFinishLaunching() override {
-        auto scene = eng::Scene::create();
-        scene->addChild(RecordingLayer::create().get(), 0, 0);
-        Director::shared().runWithScene(scene.get());
-        return true;
-    }
-    void applicationDidEnterBackground() override { record("background"); }
-    void applicationWillEnterForeground() override { record("foreground"); }
-};
+using runner_test::Event;
+using runner_test::events;
 
 class ScriptRun : public ::testing::Test {
   protected:
@@ -102,7 +51,7 @@ class ScriptRun : public ::testing::Test {
         return status;
     }
 
-    RecordingApp app_;
+    runner_test::RecordingApp app_;
     std::unique_ptr<eng::Backend> backend_;
 };
 

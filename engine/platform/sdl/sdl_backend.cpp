@@ -17,6 +17,8 @@ namespace eng {
 namespace {
 // A frame after a long stall (a dragged window, a debugger) advances the game this much at most.
 constexpr double kMaxFrameTime = 0.1;
+// The tick while the frame loop is stopped: only scene changes and events are left to handle.
+constexpr double kRestInterval = 0.25;
 }  // namespace
 
 SdlBackend::SdlBackend(const BackendOptions& options)
@@ -185,13 +187,17 @@ bool SdlBackend::waitForNextFrame() {
     for (;;) {
         while (SDL_PollEvent(&e)) handleEvent(e);
         if (quit_) return false;
+        const bool resting = restWhenStopped_ && !Director::shared().isAnimating();
+        const double tick = resting ? kRestInterval : interval;
         double t = now();
         if (t >= nextTick_) {
-            nextTick_ += interval;
+            nextTick_ += tick;
             // Far behind (a stall): start counting again from now rather than racing.
-            if (nextTick_ < t) nextTick_ = t + interval;
+            if (nextTick_ < t) nextTick_ = t + tick;
             return true;
         }
+        // The loop started again (back from the background): no need to sit out the rest.
+        if (!resting && nextTick_ - t > interval) nextTick_ = t + interval;
         int ms = int(std::ceil((nextTick_ - t) * 1000));
         if (SDL_WaitEventTimeout(&e, std::max(1, ms))) handleEvent(e);
     }
@@ -200,8 +206,11 @@ bool SdlBackend::waitForNextFrame() {
 void SdlBackend::stepFrame() {
     double t = now();
     double dt = std::clamp(t - lastFrame_, 0.0, kMaxFrameTime);
+    // Back from a stop: the time spent stopped is not the game's.
+    if (!lastStepAnimated_) dt = std::min(dt, Director::shared().animationInterval());
     lastFrame_ = t;
     Director::shared().mainLoop(float(dt));
+    lastStepAnimated_ = Director::shared().isAnimating();
 }
 
 }  // namespace eng

@@ -12,7 +12,8 @@ namespace eng {
 // A resizable window showing the design area letterboxed (show-all) on its software surface.
 // Only the rectangles that changed are drawn and presented; a still frame costs a walk of the
 // scene and nothing more, and between ticks the loop sleeps in SDL_WaitEventTimeout, so an
-// idle game uses almost no CPU. The mouse is touch 0, Escape or Backspace the back key;
+// idle game uses almost no CPU; while the frame loop is stopped it ticks four times a second.
+// The mouse is touch 0, Escape or Backspace the back key;
 // minimising or losing focus sends the app to the background.
 class SdlBackend : public Backend {
   public:
@@ -25,6 +26,8 @@ class SdlBackend : public Backend {
     void stepFrame() override;
     SDL_Surface* frameSurface() const override { return surface_; }
     void close() override;
+    void setRestWhenStopped(bool rest) override { restWhenStopped_ = rest; }
+    SDL_Window* window() const { return window_; }
 
   private:
     void handleEvent(const SDL_Event& event);
@@ -40,6 +43,8 @@ class SdlBackend : public Backend {
     bool fullPending_ = true;
     bool quit_ = false;
     bool videoInited_ = false;
+    bool restWhenStopped_ = true;
+    bool lastStepAnimated_ = true;
     double nextTick_ = 0;
     double lastFrame_ = 0;
 };

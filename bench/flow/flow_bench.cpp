@@ -1,0 +1,143 @@
+// One frame of a running game on the headless clock (the director's frame: the piece actions
+// and the game's per-frame step, no drawing), on a board at rest and through a golden blast
+// with the cascades of its refill; and the step alone on the resting board.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "Classes/ZimbleHead.h"
+#include "Classes/ZimbleRandom.h"
+#include "Classes/ZimbleScene.h"
+#include "desktop/runner_options.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/files/file_utils.h"
+#include "engine/platform/director.h"
+#include "engine/platform/view.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "engine/scene/scene.h"
+
+namespace {
+
+constexpr float kFrame = 1 / 60.f;
+
+// Rows top (7) first: kinds 1..5 along the diagonals, so no line and a move at the top right.
+const char* const kRestingBoard =
+    "3,4,5,1,2,3,7,7/2,3,4,5,1,7,2,3/1,2,3,4,5,1,2,3/5,1,2,3,4,5,1,2/"
+    "4,5,1,2,3,4,5,1/3,4,5,1,2,3,4,5/2,3,4,5,1,2,3,4/1,2,3,4,5,1,2,3";
+// The diagonal board with a golden piece at (3, 3); swapped with (4, 3) it takes every 3.
+const char* const kGoldenBoard =
+    "3,4,5,1,2,3,4,5/2,3,4,5,1,2,3,4/1,2,3,4,5,1,2,3/5,1,2,3,4,5,1,2/"
+    "4,5,1,g,3,4,5,1/3,4,5,1,2,3,4,5/2,3,4,5,1,2,3,4/1,2,3,4,5,1,2,3";
+
+eng::View& benchView() {
+    static eng::View view;
+    return view;
+}
+
+// The headless world once per process: design resolution, the built art, silent audio, a
+// scratch writable directory.
+void setUpWorld() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    eng::setLogQuiet(true);
+    char scratch[] = "/tmp/zimble-flow-bench-XXXXXX";
+    if (!mkdtemp(scratch)) std::abort();
+    eng::FileUtils::shared().setWritablePath(std::string(scratch) + "/");
+    eng::FileUtils::shared().setResourceRoot(ZIMBLE_RESOURCE_DIR);
+    eng::FileUtils::shared().setSearchPaths({"image", "config"});
+    eng::AudioEngine::shared().useSilentBackend();
+    RunnerOptions options;
+    options.headless = true;
+    setRunnerOptions(options);
+    for (const char* sheet : {"game/images.plist", "game/combo.plist", "game/special.plist",
+                              "common/background.plist", "game/level.plist"}) {
+        eng::SpriteFrameCache::shared().addSpriteFramesWithFile(sheet);
+    }
+    ZimbleRandom::seed(20261223);
+}
+
+// A Classic game past its opening popup, on `board`.
+ZimbleScene* startGame(const char* board) {
+    setUpWorld();
+    eng::Director& director = eng::Director::shared();
+    director.resetForTests();
+    benchView().setFrameSize({320, 512});
+    benchView().setDesignResolutionSize(320, 512, eng::ResolutionPolicy::ShowAll);
+    director.setOpenGLView(&benchView());
+    director.setContentScaleFactor(1);
+    auto scene = ZimbleScene::sceneWithGameMode(ModeClassic);
+    auto* game = dynamic_cast<ZimbleScene*>(scene->getChildByTag(0));
+    director.runWithScene(scene);
+    for (int i = 0; i < 300 && game->frozen; ++i) director.mainLoop(kFrame);
+    std::string error;
+    if (!game->setBoard(board, &error)) std::abort();
+    return game;
+}
+
+// Keeps the game in its middle: no time-out, no level won, no energy mode building up.
+void holdMidGame(ZimbleScene* game) {
+    game->gameTime = 60;
+    game->energyCount = 0;
+    game->energyTime = 0;
+}
+
+void BM_FrameRestingBoard(benchmark::State& state) {
+    ZimbleScene* game = startGame(kRestingBoard);
+    eng::Director& director = eng::Director::shared();
+    for (auto _ : state) {
+        holdMidGame(game);
+        director.mainLoop(kFrame);
+    }
+    state.counters["restingAfter"] = game->allReady() ? 1 : 0;
+    director.resetForTests();
+}
+
+void BM_StepRestingBoard(benchmark::State& state) {
+    ZimbleScene* game = startGame(kRestingBoard);
+    for (auto _ : state) {
+        holdMidGame(game);
+        game->step(kFrame);
+    }
+    eng::Director::shared().resetForTests();
+}
+
+// Every frame from the golden swap until the board is at rest again, blast after blast.
+void BM_FrameGoldenBlast(benchmark::State& state) {
+    ZimbleScene* game = startGame(kRestingBoard);
+    eng::Director& director = eng::Director::shared();
+    long blasts = 0, frames = 0;
+    auto fire = [&] {
+        std::string error;
+        holdMidGame(game);
+        game->combo = 0;
+        if (!game->setBoard(kGoldenBoard, &error)) std::abort();
+        ZimbleHead* golden = game->heads[3][3];
+        if (!game->isValidMove(golden, 1)) std::abort();
+        game->moveHead(golden, 1);
+        ++blasts;
+    };
+    fire();
+    for (auto _ : state) {
+        director.mainLoop(kFrame);
+        ++frames;
+        if (game->allReady()) {
+            state.PauseTiming();
+            fire();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["blasts"] = static_cast<double>(blasts);
+    state.counters["frames/blast"] = static_cast<double>(frames) / static_cast<double>(blasts);
+    director.resetForTests();
+}
+
+}  // namespace
+
+BENCHMARK(BM_FrameRestingBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepRestingBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameGoldenBlast)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
