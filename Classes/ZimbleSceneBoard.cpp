@@ -9,7 +9,7 @@
 
 namespace {
 
-struct CellSpec {
+struct BoardCell {
     int type = 0;
     int specialType = -1;
 };
@@ -23,7 +23,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
-bool parseCell(const std::string& cell, CellSpec& out) {
+bool parseCell(const std::string& cell, BoardCell& out) {
     if (cell == "g") {
         out = {103, 103};
         return true;
@@ -40,7 +40,7 @@ bool parseCell(const std::string& cell, CellSpec& out) {
 }
 
 // Reads a text board into cells[column][row]; false with `error` set when it is malformed.
-bool parseBoard(const std::string& rows, CellSpec (&cells)[8][8], std::string* error) {
+bool parseBoard(const std::string& rows, BoardCell (&cells)[8][8], std::string* error) {
     auto fail = [error](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -63,16 +63,16 @@ bool parseBoard(const std::string& rows, CellSpec (&cells)[8][8], std::string* e
     return true;
 }
 
-// A piece of `spec` resting in cell (c, r) with its face and no badge. Made without the
+// A piece of `wanted` resting in cell (c, r) with its face and no badge. Made without the
 // badge draws of createHead, so that setting a board leaves the random draws of the game as
 // they were. Null when the frame is missing.
-eng::RefPtr<ZimbleHead> plainPiece(ZimbleScene* scene, const CellSpec& spec, int c, int r) {
-    auto piece = ZimbleHead::createWithSpriteFrameName(std::to_string(spec.type) + ".png");
+eng::RefPtr<ZimbleHead> plainPiece(ZimbleScene* scene, const BoardCell& wanted, int c, int r) {
+    auto piece = ZimbleHead::createWithSpriteFrameName(std::to_string(wanted.type) + ".png");
     if (!piece) return nullptr;
     piece->scene = scene;
     piece->fast = scene->fastItem;
-    piece->type = spec.type;
-    piece->specialType = spec.specialType;
+    piece->type = wanted.type;
+    piece->specialType = wanted.specialType;
     piece->touchState = 1;
     piece->moveState = 0;
     piece->exchangeHead = nullptr;
@@ -87,12 +87,12 @@ eng::RefPtr<ZimbleHead> plainPiece(ZimbleScene* scene, const CellSpec& spec, int
 }  // namespace
 
 bool ZimbleScene::checkBoard(const std::string& rows, std::string* error) {
-    CellSpec cells[8][8];
+    BoardCell cells[8][8];
     return parseBoard(rows, cells, error);
 }
 
 bool ZimbleScene::setBoard(const std::string& rows, std::string* error) {
-    CellSpec cells[8][8];
+    BoardCell cells[8][8];
     if (!parseBoard(rows, cells, error)) return false;
     focusedHead = nullptr;
     for (int c = 0; c < 8; ++c) {

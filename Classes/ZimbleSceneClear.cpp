@@ -274,7 +274,8 @@ void ZimbleScene::dropHead() {
 }
 
 void ZimbleScene::stopDrophead(ZimbleHead* piece) {
-    // Leaving, or struck by a blast while falling (it waits for its removal).
+    // Leaving; or struck by a cross while falling, when it waits in state 1 for its removal and
+    // must not come to rest (and be swapped, lined up or struck) again.
     if (piece->moveState >= 3 || piece->moveState == 1) return;
     int c = piece->coor->x;
     int r = piece->coor->y;

@@ -253,7 +253,7 @@ void ZimbleScene::nextLevel() {
 void ZimbleScene::doMenu() {
     // No pause once the time is out: neither while the game-over popup is up nor over the
     // summary of a game that has ended.
-    if (gameOverDelay > 0) return;
+    if (gameOverDelay > 0 || gameOver) return;
     eng::AudioEngine& audio = eng::AudioEngine::shared();
     if (pausedByButton) {
         pausedByButton = false;

@@ -84,7 +84,9 @@ TEST(GameSummary, AsksForTheAdvertFirstAndSubmitsTheScoreLast) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "showFullAds(gamegift)");
     EXPECT_EQ(calls.back(), "updateLeaderboard(1, 5230)");
-    EXPECT_EQ(calls.size(), 2u);
+    // Once each (the text table's first use may ask the platform for its language between).
+    EXPECT_EQ(flow::count(calls, "showFullAds(gamegift)"), 1);
+    EXPECT_EQ(flow::count(calls, "updateLeaderboard(1, 5230)"), 1);
     // Nothing more reaches the platform while the values show.
     world::frames(240);
     EXPECT_TRUE(world::platformCalls().empty());

@@ -249,6 +249,13 @@ TEST(ZimbleHead, FaceAnimationsPlayAndComeToRest) {
     animateFor(four, 0.6f);
     EXPECT_FLOAT_EQ(four->accessorySprite->rotation(), 360);
 
+    ZimbleHead* five = game->heads[4][7];
+    five->animate();
+    world::frames(21);
+    EXPECT_TRUE(five->eyeSprite->isFrameDisplayed(frames.spriteFrameByName("5-eye-2.png")));
+    world::frames(40);
+    EXPECT_TRUE(five->eyeSprite->isFrameDisplayed(frames.spriteFrameByName("5-eye-1.png")));
+
     ZimbleHead* six = game->heads[5][7];
     animateFor(six, 0.6f);
     EXPECT_FLOAT_EQ(six->leftPart->rotation(), 720);

@@ -149,6 +149,27 @@ TEST(ZimbleMenu, LayoutOfTheFirstScreen) {
         }
     }
     EXPECT_EQ(labels, std::vector<eng::Vec2>({{80, 206}, {240, 206}}));
+    std::vector<std::string> texts;
+    for (const auto& child : menu->children()) {
+        auto* label = dynamic_cast<const eng::LabelTTF*>(child.get());
+        if (!label || label->zOrder() != 1) continue;
+        texts.push_back(label->string());
+        EXPECT_FLOAT_EQ(label->fontSize(), 20);
+        EXPECT_EQ(label->fontName(), "FrLt DFGirl.ttf");
+    }
+    ZimbleLanguage* language = ZimbleLanguage::sharedLanguage();
+    EXPECT_EQ(texts, std::vector<std::string>({language->getText("menu.classic.text"),
+                                               language->getText("menu.oven.text")}));
+    // The title's top edge stands 10 points below the top of the screen.
+    const eng::Sprite* title = nullptr;
+    for (const auto& child : menu->children()) {
+        auto* sprite = dynamic_cast<const eng::Sprite*>(child.get());
+        if (sprite && sprite->frameName() == "menu/menu_title.png") title = sprite;
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->zOrder(), 0);
+    EXPECT_FLOAT_EQ(title->position().x, 160);
+    EXPECT_FLOAT_EQ(title->position().y + title->contentSize().height / 2, 502);
     ASSERT_NE(buttons, nullptr);
     ASSERT_EQ(buttons->childrenCount(), 2u);
     EXPECT_EQ(buttons->children()[0]->position(), eng::Vec2(80, 206));

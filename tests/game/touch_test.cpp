@@ -179,3 +179,43 @@ TEST(ZimbleHead, CancelledTouchOnASelectedGoldenPieceMarksIt) {
     EXPECT_EQ(game->heads[3][3]->moveState, 0);
     EXPECT_EQ(game->focusedHead, game->heads[3][3]);
 }
+
+// The selected piece got busy before the second tap: the tapped neighbour is selected instead
+// of a swap. A touch already claimed stops asking for a swap once the board froze under it.
+TEST(ZimbleHead, BusySelectionAndFreezingUnderATouch) {
+    struct Case {
+        const char* name;
+        int moveState;
+        bool paired;
+    } cases[] = {{"selected piece falling", 2, false},
+                 {"selected piece moving", 1, false},
+                 {"selected piece paired", 0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        world::reset();
+        ZimbleScene* game = world::startGame(ModeClassic);
+        world::setBoard(game, kDeadBoard);
+        ZimbleHead* first = game->heads[3][3];
+        play(tap(3, 3));
+        ASSERT_EQ(game->focusedHead, first);
+        first->moveState = k.moveState;
+        if (k.paired) first->exchangeHead = game->heads[3][2];
+        play(tap(4, 3));
+        EXPECT_EQ(game->focusedHead, game->heads[4][3]);
+        EXPECT_EQ(game->heads[4][3]->exchangeHead, nullptr) << "no swap";
+        EXPECT_EQ(first->touchState, 1) << "the old selection ends";
+        EXPECT_EQ(first->focusSprite, nullptr);
+    }
+
+    world::reset();
+    ZimbleScene* game = world::startGame(ModeClassic);
+    world::setBoard(game, kDeadBoard);
+    eng::TouchDispatcher& touches = eng::Director::shared().touchDispatcher();
+    touches.touchBegan(1, world::cellCentre(3, 3));
+    game->freezeAction();
+    touches.touchMoved(1, world::cellCentre(3, 3) + eng::Vec2(25, 0));
+    touches.touchEnded(1, world::cellCentre(3, 3) + eng::Vec2(25, 0));
+    EXPECT_EQ(game->heads[3][3]->exchangeHead, nullptr) << "frozen mid-drag";
+    EXPECT_EQ(game->heads[3][3]->touchState, 2);
+    EXPECT_EQ(game->focusedHead, nullptr);
+}
