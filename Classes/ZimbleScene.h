@@ -184,6 +184,10 @@ class ZimbleScene : public ZimbleRankLayer {
     // What one removed piece, and one special piece made, are worth (coins, time, points).
     void awardPiece();
     void awardSpecial();
+    // Time back (Classic) or the per-second tally (Blitz) and the points of one clear; a Blitz
+    // clear is worth blitzFactor x 500.
+    void payClear(int blitzFactor);
+    void formSpecialInPlace(ZimbleHead* piece, int specialType);
     // While signedIn: unlocks each achievement first..last (ascending) whose threshold `value`
     // has reached and that the profile has not marked yet.
     void checkAchievements(int first, int last, long long value);

@@ -65,6 +65,12 @@ void ZimbleScene::awardPiece() {
     lastActionTime = gameTime;
     if (combo > 10) comboTime = 1.5f + 1.0f / (1.0f + (combo - 9) / 20.0f);
     if (user->pop > kCounterCap) user->pop = kCounterCap;
+    payClear(1);
+}
+
+void ZimbleScene::awardSpecial() { payClear(multiple); }
+
+void ZimbleScene::payClear(int blitzFactor) {
     if (gameMode == ModeClassic) {
         updateGameTime(-2 / std::pow(1.07f, static_cast<float>(level)));
         // (1 + (level - 1) / 10) x 500, kept exact: 500 at level 1, 550 at 2, 1000 at 11.
@@ -72,18 +78,7 @@ void ZimbleScene::awardPiece() {
     } else {
         int second = static_cast<int>(gameTime);
         if (second >= 0 && second < 200) clearsPerSecond[second] += 1;
-        addScore(500);
-    }
-}
-
-void ZimbleScene::awardSpecial() {
-    if (gameMode == ModeClassic) {
-        updateGameTime(-2 / std::pow(1.07f, static_cast<float>(level)));
-        addScore(50 * (level + 9));
-    } else {
-        int second = static_cast<int>(gameTime);
-        if (second >= 0 && second < 200) clearsPerSecond[second] += 1;
-        addScore(multiple * 500);
+        addScore(blitzFactor * 500);
     }
 }
 

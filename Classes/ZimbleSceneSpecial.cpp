@@ -44,10 +44,11 @@ void ZimbleHead::goldenAction(eng::Node*) {
     if (scene && (moveState == 0 || moveState == 2)) scene->removeGoldenHeadVanishAction(this);
 }
 
-void ZimbleScene::changeSpecial1(ZimbleHead* piece) {
+// A bomb (101) or cross (102) forms where its line's piece was: the piece itself turns special.
+void ZimbleScene::formSpecialInPlace(ZimbleHead* piece, int specialType) {
     piece->deExchangeHead();
     awardSpecial();
-    piece->specialType = 101;
+    piece->specialType = specialType;
     piece->touchState = 1;
     piece->moveState = 0;
     piece->merging = false;
@@ -56,17 +57,9 @@ void ZimbleScene::changeSpecial1(ZimbleHead* piece) {
     piece->addSpecialLook();
 }
 
-void ZimbleScene::changeSpecial2(ZimbleHead* piece) {
-    piece->deExchangeHead();
-    awardSpecial();
-    piece->specialType = 102;
-    piece->touchState = 1;
-    piece->moveState = 0;
-    piece->merging = false;
-    piece->mergeTarget = eng::Vec2(0, 0);
-    piece->exchangeHead = nullptr;
-    piece->addSpecialLook();
-}
+void ZimbleScene::changeSpecial1(ZimbleHead* piece) { formSpecialInPlace(piece, 101); }
+
+void ZimbleScene::changeSpecial2(ZimbleHead* piece) { formSpecialInPlace(piece, 102); }
 
 void ZimbleScene::changeSpecial3(ZimbleHead* piece) {
     piece->deExchangeHead();

@@ -8,6 +8,7 @@ add_library(zimble_engine_render STATIC
     render/sprite_frame_cache.cpp
     render/renderer.cpp
     render/scene_renderer.cpp
+    render/quad_blit.cpp
     scene/sprite.cpp
     scene/sprite_batch_node.cpp
     scene/label_ttf.cpp

@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
+#include "engine/render/quad_blit.h"
 #include "engine/scene/node.h"
 #include "engine/scene/sprite_batch_node.h"
 
@@ -267,42 +268,74 @@ void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
     if (batch) collector_.popBatchTexture();
 }
 
-void SceneRenderer::drawItems(const SDL_Rect* clip) {
+void SceneRenderer::flushSdl() {
+    if (!sdlPending_) return;
+    SDL_RenderFlush(sdl_);
+    sdlPending_ = false;
+}
+
+void SceneRenderer::submitGeometry(GpuTexture& gpu, bool plain) {
+    if (!gpu.handle || scratch_.empty()) return;
+    // An opaque picture drawn plain replaces what is under it: SDL copies such triangles
+    // straight, much faster than blending each pixel, to the same result.
+    SDL_SetTextureBlendMode(gpu.handle,
+                            gpu.opaque && plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(sdl_, gpu.handle, scratch_.data(), static_cast<int>(scratch_.size()),
+                       scratchIndices_.data(), static_cast<int>(scratchIndices_.size()));
+    sdlPending_ = true;
+    scratch_.clear();
+    scratchIndices_.clear();
+}
+
+void SceneRenderer::drawItems(const SDL_Rect& clip) {
     auto& items = collector_.items();
+    const bool direct = QuadBlit::canWrite(target_);
     size_t i = 0;
     while (i < items.size()) {
-        if (clip && !overlaps(itemBounds_[i], *clip)) {
+        if (!overlaps(itemBounds_[i], clip)) {
             ++i;
             continue;
         }
         // One run: this item and every later one of the same texture that touches the clip,
-        // up to the first touching item of another texture.
+        // up to the first touching item of another texture. Upright quads are written straight
+        // into the target; the others (turned, skewed) go to SDL as one batch of triangles.
         Texture2D* texture = items[i].texture;
         GpuTexture* gpu = gpuTexture(texture);
         scratch_.clear();
         scratchIndices_.clear();
         size_t j = i;
         bool plain = true;  // untinted and fully opaque
+        bool drew = false;
         for (; j < items.size(); ++j) {
-            if (clip && !overlaps(itemBounds_[j], *clip)) continue;
+            if (!overlaps(itemBounds_[j], clip)) continue;
             if (items[j].texture != texture) break;
             const DrawItem& item = items[j];
-            plain = plain && item.opacity == 255 && item.color == Color3B{255, 255, 255};
             const SDL_Color c{item.color.r, item.color.g, item.color.b, item.opacity};
             const size_t quadCount = item.quads.size() / 4;
-            for (size_t q = 0; q < quadCount; ++q) appendQuad(*gpu, &item.quads[q * 4], c);
+            for (size_t q = 0; q < quadCount; ++q) {
+                const QuadVertex* quad = &item.quads[q * 4];
+                SDL_FPoint p[4];
+                Vec2 uv[4];
+                for (int k = 0; k < 4; ++k) {
+                    p[k] = toScreen(quad[k].pos);
+                    uv[k] = quad[k].uv;
+                }
+                if (direct && gpu->handle && blit_.plan(p, uv)) {
+                    // What SDL still holds lands first, to keep the drawing order.
+                    submitGeometry(*gpu, plain);
+                    plain = true;
+                    flushSdl();
+                    blit_.draw(target_, clip, texture->surface(), c);
+                } else {
+                    plain = plain && item.opacity == 255 && item.color == Color3B{255, 255, 255};
+                    appendQuad(*gpu, quad, c);
+                }
+                drew = true;
+            }
             ++stats_.spritesDrawn;
         }
-        if (gpu->handle && !scratch_.empty()) {
-            // An opaque picture drawn plain replaces what is under it: SDL copies such
-            // triangles straight, much faster than blending each pixel, to the same result.
-            SDL_SetTextureBlendMode(
-                gpu->handle, gpu->opaque && plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_RenderGeometry(sdl_, gpu->handle, scratch_.data(),
-                               static_cast<int>(scratch_.size()), scratchIndices_.data(),
-                               static_cast<int>(scratchIndices_.size()));
-            ++stats_.drawCalls;
-        }
+        submitGeometry(*gpu, plain);
+        if (drew && gpu->handle) ++stats_.drawCalls;
         i = j;
     }
 }
@@ -426,9 +459,10 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
         SDL_RenderSetClipRect(sdl_, nullptr);
         SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
         SDL_RenderClear(sdl_);
+        sdlPending_ = true;
         if (!emptyRect(vp)) {
             SDL_RenderSetClipRect(sdl_, &vp);
-            drawItems(&vp);
+            drawItems(vp);
         }
         rects = {whole};
         stats_.fullRedraw = true;
@@ -438,12 +472,14 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
             SDL_RenderSetClipRect(sdl_, &r);
             SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
             SDL_RenderFillRect(sdl_, &r);
-            drawItems(&r);
+            sdlPending_ = true;
+            drawItems(r);
             stats_.pixelsRedrawn += area(r);
         }
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_RenderFlush(sdl_);
+    sdlPending_ = false;
 
     drawn_ = std::move(now);
     valid_ = true;

@@ -9,6 +9,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
+#include "engine/render/quad_blit.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -16,7 +17,8 @@ namespace eng {
 
 class Node;
 
-// Draws a scene into a software surface with SDL's software renderer. Design points map onto
+// Draws a scene into a software surface: upright quads (most sprites) are written straight
+// into it (QuadBlit), turned ones go through SDL's software renderer. Design points map onto
 // `viewport` (scale = viewport.w / design width, y flipped); the edges of the target outside
 // the viewport stay black. Only what changed since the last call is redrawn: each node's
 // drawing is remembered, the old and new screen bounds of whatever changed are merged into a
@@ -27,7 +29,7 @@ class SceneRenderer {
   public:
     // What the last render did.
     struct Stats {
-        int drawCalls = 0;       // SDL_RenderGeometry calls (one per texture run per rectangle)
+        int drawCalls = 0;       // texture runs drawn (one per run of one texture per rectangle)
         int spritesDrawn = 0;    // nodes drawn, counted once per rectangle they were drawn in
         long pixelsRedrawn = 0;  // area of the returned rectangles
         bool fullRedraw = false;
@@ -72,7 +74,11 @@ class SceneRenderer {
     void pruneTextures();
     SDL_FPoint toScreen(Vec2 designPoint) const;
     void visit(Node* node, const AffineTransform& parentWorld);
-    void drawItems(const SDL_Rect* clip);
+    void drawItems(const SDL_Rect& clip);
+    // Hands the triangles gathered for `gpu` to SDL.
+    void submitGeometry(GpuTexture& gpu, bool plain);
+    // Lets SDL finish what it was given before pixels are written straight into the target.
+    void flushSdl();
 
     SDL_Surface* target_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
@@ -86,6 +92,8 @@ class SceneRenderer {
     std::vector<SDL_Rect> itemBounds_;
     std::vector<SDL_Vertex> scratch_;
     std::vector<int> scratchIndices_;
+    QuadBlit blit_;
+    bool sdlPending_ = false;
     unsigned long frame_ = 0;
     bool valid_ = false;
     Stats stats_;
