@@ -59,30 +59,26 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    Entry* e = find(target);
-    if (!e) return;
     // Stopping may run code that looks the target up again, so take the actions out first.
-    std::vector<RefPtr<Action>> actions;
-    for (auto& slot : e->actions) {
-        if (slot) actions.push_back(std::move(slot));
-        slot = nullptr;
-    }
-    e->target = nullptr;
-    for (auto& a : actions) a->stop();
+    for (auto& a : takeActions(target)) a->stop();
     if (!updating_) purge();
 }
 
 void ActionManager::forgetTarget(Node* target) {
-    Entry* e = find(target);
-    if (!e) return;
+    for (auto& a : takeActions(target)) a->Action::stop();
+    if (!updating_) purge();
+}
+
+std::vector<RefPtr<Action>> ActionManager::takeActions(Node* target) {
     std::vector<RefPtr<Action>> actions;
+    Entry* e = find(target);
+    if (!e) return actions;
     for (auto& slot : e->actions) {
         if (slot) actions.push_back(std::move(slot));
         slot = nullptr;
     }
     e->target = nullptr;
-    for (auto& a : actions) a->Action::stop();
-    if (!updating_) purge();
+    return actions;
 }
 
 void ActionManager::removeAllActions() {

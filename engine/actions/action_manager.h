@@ -48,6 +48,8 @@ class ActionManager {
         bool paused = false;
     };
     Entry* find(Node* target) const;
+    // Takes every action of `target` out of its entry (which is then dropped by purge).
+    std::vector<RefPtr<Action>> takeActions(Node* target);
     void purge();
 
     std::vector<std::unique_ptr<Entry>> entries_;
