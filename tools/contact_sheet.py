@@ -12,9 +12,11 @@ pixels under it.
 import os
 import re
 import sys
-import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageDraw, ImageFont
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "art"))
+from sheet_plist import read_plist  # noqa: E402
 
 CELL = 132
 THUMB = 112
@@ -31,28 +33,6 @@ def font(size, bold=False):
         if os.path.exists(path):
             return ImageFont.truetype(path, size)
     return ImageFont.load_default()
-
-
-def plist_frames(path):
-    """{frame name: (x, y, w, h)} of a format-2 property list, and its texture file name."""
-    root = ET.parse(path).getroot()
-
-    def as_dict(node):
-        out, key = {}, None
-        for child in node:
-            if child.tag == "key":
-                key = child.text
-            else:
-                out[key] = child
-        return out
-
-    top = as_dict(root.find("dict"))
-    frames = {}
-    for name, d in as_dict(top["frames"]).items():
-        nums = [int(v) for v in re.findall(r"-?\d+", as_dict(d)["frame"].text)]
-        frames[name] = tuple(nums[:4])
-    meta = as_dict(top["metadata"])
-    return frames, meta["textureFileName"].text
 
 
 def checker(w, h, step=8):
@@ -78,7 +58,7 @@ def collect(root):
                 singles.setdefault(os.path.dirname(rel) or ".", []).append(rel)
     textures = set()
     for rel in sorted(sheets):
-        frames, texture = plist_frames(os.path.join(root, rel))
+        frames, texture, _, _ = read_plist(os.path.join(root, rel))
         tex_rel = os.path.join(os.path.dirname(rel), texture)
         textures.add(tex_rel)
         tex = Image.open(os.path.join(root, tex_rel)).convert("RGBA")

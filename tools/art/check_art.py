@@ -7,11 +7,11 @@ texture without overlapping.
 """
 
 import os
-import re
 import sys
-import xml.etree.ElementTree as ET
 
 from PIL import Image
+
+from sheet_plist import read_plist
 
 
 def rng(fmt, a, b):
@@ -70,29 +70,6 @@ SHEETS = {
 FIXED = {"game/mode1_background.png": (320, 512), "game/mode2_background.png": (320, 512),
          "menu/menu_background.png": (320, 512), "game/game_progressbar.png": (1, None)}
 FIXED_FRAMES = {n: (40, 40) for n in rng("%d.png", 1, 7) + ["103.png"]}
-
-
-def read_plist(path):
-    root = ET.parse(path).getroot()
-
-    def as_dict(node):
-        out, key = {}, None
-        for child in node:
-            if child.tag == "key":
-                key = child.text
-            else:
-                out[key] = child
-        return out
-
-    top = as_dict(root.find("dict"))
-    frames = {}
-    for name, d in as_dict(top["frames"]).items():
-        dd = as_dict(d)
-        frames[name] = tuple(int(v) for v in re.findall(r"-?\d+", dd["frame"].text))
-        assert dd["rotated"].tag == "false", name
-    meta = as_dict(top["metadata"])
-    size = tuple(int(v) for v in re.findall(r"\d+", meta["size"].text))
-    return frames, meta["textureFileName"].text, int(meta["format"].text), size
 
 
 def main(argv):
