@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -14,6 +15,12 @@ bool near(float a, float b) { return std::fabs(a - b) < kEps; }
 // x * y / 255, rounded.
 inline unsigned mul255(unsigned x, unsigned y) {
     unsigned t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// s over d with coverage a (0..255), rounded once, as the packed loop below does it.
+inline unsigned mix(unsigned s, unsigned d, unsigned a) {
+    unsigned t = s * a + d * (255 - a) + 128;
     return (t + (t >> 8)) >> 8;
 }
 
@@ -31,6 +38,79 @@ void pixelSpan(float a, float b, int& first, int& end) {
 }
 
 }  // namespace
+
+void QuadBlit::drawAny(const Span& span) const {
+    const SDL_PixelFormat* f = span.target->format;
+    const unsigned rs = f->Rshift, gs = f->Gshift, bs = f->Bshift, as = f->Ashift;
+    const bool hasAlpha = f->Amask != 0;
+    const SDL_Color tint = span.tint;
+    const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    const auto* src = static_cast<const uint8_t*>(span.texture->pixels);
+    for (int y = span.top; y < span.bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(span.target->pixels) +
+                                                y * span.target->pitch);
+        const uint8_t* srcRow = src + rows_[size_t(y - span.top)];
+        for (int x = span.left; x < span.right; ++x) {
+            const uint8_t* t = srcRow + cols_[size_t(x - span.left)];
+            unsigned r = t[0], g = t[1], b = t[2], a = t[3];
+            if (!plain) {
+                a = mul255(a, tint.a);
+                r = mul255(r, tint.r);
+                g = mul255(g, tint.g);
+                b = mul255(b, tint.b);
+            }
+            if (a == 0) continue;
+            uint32_t& d = row[x];
+            if (a != 255) {
+                const unsigned keep = 255 - a;
+                r = mix(r, (d >> rs) & 0xFF, a);
+                g = mix(g, (d >> gs) & 0xFF, a);
+                b = mix(b, (d >> bs) & 0xFF, a);
+                if (hasAlpha) a = a + mul255((d >> as) & 0xFF, keep);
+            }
+            uint32_t out = (uint32_t(r) << rs) | (uint32_t(g) << gs) | (uint32_t(b) << bs);
+            if (hasAlpha) out |= uint32_t(std::min(a, 255u)) << as;
+            d = out;
+        }
+    }
+}
+
+// Untinted texels onto a target laid out as the texture (R, G, B, A from the low byte) or
+// with red and blue swapped; alpha, if any, in the top byte. Red and blue blend side by side
+// in one multiply.
+template <bool SwapRedBlue>
+void QuadBlit::drawPlain(const Span& span, bool hasAlpha) const {
+    const uint32_t alphaBits = hasAlpha ? 0xFF000000u : 0;
+    const auto* src = static_cast<const uint8_t*>(span.texture->pixels);
+    for (int y = span.top; y < span.bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(span.target->pixels) +
+                                                y * span.target->pitch) +
+                    span.left;
+        const uint8_t* srcRow = src + rows_[size_t(y - span.top)];
+        const int* cols = cols_.data();
+        const int n = span.right - span.left;
+        for (int x = 0; x < n; ++x) {
+            uint32_t s;
+            std::memcpy(&s, srcRow + cols[x], 4);
+            const uint32_t a = s >> 24;
+            if (a == 0) continue;
+            if constexpr (SwapRedBlue)
+                s = (s & 0xFF00FF00u) | ((s >> 16) & 0xFFu) | ((s & 0xFFu) << 16);
+            if (a == 255) {
+                row[x] = (s & 0x00FFFFFFu) | alphaBits;
+                continue;
+            }
+            const uint32_t d = row[x], keep = 255 - a;
+            uint32_t rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * keep + 0x00800080u;
+            rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            uint32_t g = (s & 0x0000FF00u) * a + (d & 0x0000FF00u) * keep + 0x00008000u;
+            g = ((g + ((g >> 8) & 0x0000FF00u)) >> 8) & 0x0000FF00u;
+            uint32_t out = rb | g;
+            if (hasAlpha) out |= (a + mul255(d >> 24, keep)) << 24;
+            row[x] = out;
+        }
+    }
+}
 
 bool QuadBlit::plan(const SDL_FPoint p[4], const Vec2 uv[4]) {
     // Upright on screen: corner 0 to 1 horizontal, 0 to 3 vertical.
@@ -111,38 +191,17 @@ void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface
     }
 
     const SDL_PixelFormat* f = target->format;
-    const unsigned rs = f->Rshift, gs = f->Gshift, bs = f->Bshift, as = f->Ashift;
-    const bool hasAlpha = f->Amask != 0;
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
-    const auto* src = static_cast<const uint8_t*>(texture->pixels);
-    for (int y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                                y * target->pitch);
-        const uint8_t* srcRow = src + rows_[size_t(y - top)];
-        for (int x = left; x < right; ++x) {
-            const uint8_t* t = srcRow + cols_[size_t(x - left)];
-            unsigned r = t[0], g = t[1], b = t[2], a = t[3];
-            if (!plain) {
-                a = mul255(a, tint.a);
-                r = mul255(r, tint.r);
-                g = mul255(g, tint.g);
-                b = mul255(b, tint.b);
-            }
-            if (a == 0) continue;
-            uint32_t& d = row[x];
-            if (a != 255) {
-                const unsigned keep = 255 - a;
-                r = mul255(r, a) + mul255((d >> rs) & 0xFF, keep);
-                g = mul255(g, a) + mul255((d >> gs) & 0xFF, keep);
-                b = mul255(b, a) + mul255((d >> bs) & 0xFF, keep);
-                if (hasAlpha) a = a + mul255((d >> as) & 0xFF, keep);
-            }
-            uint32_t out = (uint32_t(r) << rs) | (uint32_t(g) << gs) | (uint32_t(b) << bs);
-            if (hasAlpha) out |= uint32_t(std::min(a, 255u)) << as;
-            d = out;
-        }
-    }
+    Span span{target, left, right, top, bottom, texture, tint};
+    // The fast loops read a texel as one little-endian word.
+    const bool alphaTop = SDL_BYTEORDER == SDL_LIL_ENDIAN && (f->Amask == 0 || f->Ashift == 24);
+    if (plain && alphaTop && f->Gshift == 8 && f->Rshift == 0 && f->Bshift == 16)
+        drawPlain<false>(span, f->Amask != 0);
+    else if (plain && alphaTop && f->Gshift == 8 && f->Rshift == 16 && f->Bshift == 0)
+        drawPlain<true>(span, f->Amask != 0);
+    else
+        drawAny(span);
     if (locked) SDL_UnlockSurface(target);
 }
 

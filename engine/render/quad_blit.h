@@ -26,6 +26,15 @@ class QuadBlit {
               SDL_Color tint);
 
   private:
+    struct Span {
+        SDL_Surface* target;
+        int left, right, top, bottom;  // target pixels covered, clipped
+        const SDL_Surface* texture;
+        SDL_Color tint;
+    };
+    void drawAny(const Span& span) const;
+    template <bool SwapRedBlue>
+    void drawPlain(const Span& span, bool hasAlpha) const;
     // Texel index for each covered pixel centre along one screen axis, from `base` (texel
     // coordinate at the edge `from`) across `span` texels to the edge `to`.
     static void texels(float from, float to, float base, float span, int lo, int hi, int first,

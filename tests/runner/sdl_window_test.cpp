@@ -204,8 +204,8 @@ TEST_F(SdlWindow, BackKeys) {
         bool isBack;
     };
     const std::vector<Case> cases = {
-        {SDLK_ESCAPE, false, true},  {SDLK_BACKSPACE, false, true}, {SDLK_AC_BACK, false, true},
-        {SDLK_ESCAPE, true, false},  // a held key is one press
+        {SDLK_ESCAPE, false, true},  {SDLK_BACKSPACE, false, true},
+        {SDLK_AC_BACK, false, true}, {SDLK_ESCAPE, true, false},  // a held key is one press
         {SDLK_RETURN, false, false}, {SDLK_q, false, false},
     };
     open(160, 256);
@@ -228,9 +228,11 @@ TEST_F(SdlWindow, MinimisingOrLosingFocusIsTheBackground) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"focus", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {"focus",
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
          {"background", "foreground"}},
-        {"minimise", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+        {"minimise",
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
          {"background", "foreground"}},
         // Minimising also takes the focus: one trip to the background, one back.
         {"both",

@@ -35,14 +35,7 @@ bool HeadlessBackend::open() {
     return true;
 }
 
-void HeadlessBackend::draw(Node* scene) {
-    auto rects = renderer().render(scene, surface_, viewportPixels());
-    if (getenv("ZDBG")) {
-        std::string s;
-        for (auto& r : rects) s += " " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "x" + std::to_string(r.h);
-        fprintf(stderr, "RECTS px=%ld full=%d calls=%d sprites=%d:%s\n", renderer().lastStats().pixelsRedrawn, renderer().lastStats().fullRedraw, renderer().lastStats().drawCalls, renderer().lastStats().spritesDrawn, s.c_str());
-    }
-}
+void HeadlessBackend::draw(Node* scene) { renderer().render(scene, surface_, viewportPixels()); }
 
 void HeadlessBackend::stepFrame() { Director::shared().mainLoop(kFrameTime); }
 

@@ -1,0 +1,155 @@
+// The straight-to-surface quad drawing: the same pixels however the target is clipped, the
+// same picture on the window's pixel layout as on the headless one, and blending.
+#include "engine/render/quad_blit.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace {
+
+struct Surface {
+    Surface(int w, int h, Uint32 format) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {}
+    ~Surface() { SDL_FreeSurface(s); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    SDL_Surface* s;
+};
+
+// 12 x 8 texels of distinct colours, alpha falling to the right (the last columns see-through).
+void paintPicture(Surface& t) {
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            auto* p = static_cast<uint8_t*>(t.s->pixels) + y * t.s->pitch + x * 4;
+            p[0] = uint8_t(20 * x + 3);
+            p[1] = uint8_t(30 * y + 5);
+            p[2] = uint8_t(7 * (x + y));
+            p[3] = uint8_t(x < 8 ? 255 - 30 * x : 0);
+        }
+}
+
+// Background stripes, so that blending shows.
+void fillBackground(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        SDL_Rect row{0, y, s->w, 1};
+        SDL_FillRect(s, &row, SDL_MapRGBA(s->format, uint8_t(y * 5), 90, uint8_t(200 - y), 255));
+    }
+}
+
+// RGB of every pixel, whatever the layout.
+std::vector<uint8_t> rgb(SDL_Surface* s) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 v = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+            Uint8 r, g, b;
+            SDL_GetRGB(v, s->format, &r, &g, &b);
+            out.insert(out.end(), {r, g, b});
+        }
+    return out;
+}
+
+struct QuadCase {
+    std::string name;
+    SDL_FPoint screen[4];  // bottom-left, bottom-right, top-right, top-left of the picture
+    Vec2 uv[4];
+    SDL_Color tint;
+};
+
+const Vec2 kUpright[4] = {{0, 8}, {12, 8}, {12, 0}, {0, 0}};
+
+std::vector<QuadCase> cases() {
+    return {
+        {"one to one", {{5, 20}, {17, 20}, {17, 12}, {5, 12}}, {}, {255, 255, 255, 255}},
+        {"scaled down, off the grid",
+         {{3.3f, 30.1f}, {13.8f, 30.1f}, {13.8f, 23.1f}, {3.3f, 23.1f}},
+         {{0, 8}, {12, 8}, {12, 0}, {0, 0}},
+         {255, 255, 255, 255}},
+        {"scaled up and mirrored",
+         {{40.6f, 36.4f}, {9.1f, 36.4f}, {9.1f, 15.2f}, {40.6f, 15.2f}},
+         {{0, 8}, {12, 8}, {12, 0}, {0, 0}},
+         {255, 255, 255, 255}},
+        {"tinted and faded",
+         {{2.5f, 39}, {26.5f, 39}, {26.5f, 23}, {2.5f, 23}},
+         {{0, 8}, {12, 8}, {12, 0}, {0, 0}},
+         {255, 128, 40, 150}},
+        // A frame stored turned in its sheet: across the screen runs down the texture.
+        {"turned frame",
+         {{10.2f, 33.7f}, {18.9f, 33.7f}, {18.9f, 20.5f}, {10.2f, 20.5f}},
+         {{0, 0}, {0, 8}, {12, 8}, {12, 0}},
+         {255, 255, 255, 255}},
+    };
+}
+
+TEST(QuadBlit, ClippedDrawingsAddUpToTheWholeOnBothLayouts) {
+    Surface tex(12, 8, SDL_PIXELFORMAT_RGBA32);
+    paintPicture(tex);
+    for (const QuadCase& c : cases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> pictures;
+        for (Uint32 format :
+             {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGBA8888}) {
+            Surface whole(48, 44, format), tiled(48, 44, format);
+            ASSERT_TRUE(QuadBlit::canWrite(whole.s));
+            fillBackground(whole.s);
+            fillBackground(tiled.s);
+            QuadBlit blit;
+            ASSERT_TRUE(blit.plan(c.screen, c.uv));
+            blit.draw(whole.s, {0, 0, 48, 44}, tex.s, c.tint);
+            // Odd tiles, cutting through the quad at fractions of its texels.
+            for (int y = 0; y < 44; y += 7)
+                for (int x = 0; x < 48; x += 5) blit.draw(tiled.s, {x, y, 5, 7}, tex.s, c.tint);
+            ASSERT_EQ(rgb(whole.s), rgb(tiled.s)) << SDL_GetPixelFormatName(format);
+            pictures.push_back(rgb(whole.s));
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << "window layout";
+        EXPECT_EQ(pictures[0], pictures[2]) << "generic layout";
+    }
+}
+
+TEST(QuadBlit, TexelsLandOnTheirPixelsAndBlend) {
+    Surface tex(12, 8, SDL_PIXELFORMAT_RGBA32);
+    paintPicture(tex);
+    Surface target(20, 20, SDL_PIXELFORMAT_RGB888);
+    SDL_FillRect(target.s, nullptr, SDL_MapRGB(target.s->format, 100, 100, 100));
+    QuadBlit blit;
+    const SDL_FPoint at[4] = {{4, 14}, {16, 14}, {16, 6}, {4, 6}};
+    ASSERT_TRUE(blit.plan(at, kUpright));
+    blit.draw(target.s, {0, 0, 20, 20}, tex.s, {255, 255, 255, 255});
+    auto px = [&](int x, int y) {
+        Uint8 r, g, b;
+        SDL_GetRGB(static_cast<const Uint32*>(target.s->pixels)[y * (target.s->pitch / 4) + x],
+                   target.s->format, &r, &g, &b);
+        return std::vector<int>{r, g, b};
+    };
+    // Texel (0, 0) is opaque: copied as it is.
+    EXPECT_EQ(px(4, 6), (std::vector<int>{3, 5, 0}));
+    // Texel (3, 2) has alpha 165: 165/255 of it over the grey.
+    const double a = 165 / 255.0;
+    std::vector<int> mixed = px(7, 8);
+    EXPECT_NEAR(mixed[0], 63 * a + 100 * (1 - a), 1);
+    EXPECT_NEAR(mixed[1], 65 * a + 100 * (1 - a), 1);
+    EXPECT_NEAR(mixed[2], 35 * a + 100 * (1 - a), 1);
+    // See-through texels leave the background; nothing outside the quad is touched.
+    EXPECT_EQ(px(14, 10), (std::vector<int>{100, 100, 100}));
+    EXPECT_EQ(px(3, 10), (std::vector<int>{100, 100, 100}));
+    EXPECT_EQ(px(10, 5), (std::vector<int>{100, 100, 100}));
+    EXPECT_EQ(px(10, 14), (std::vector<int>{100, 100, 100}));
+}
+
+TEST(QuadBlit, TurnedOrSkewedQuadsAreLeftToTheTriangles) {
+    QuadBlit blit;
+    const SDL_FPoint turned[4] = {{10, 20}, {20, 10}, {30, 20}, {20, 30}};
+    EXPECT_FALSE(blit.plan(turned, kUpright));
+    const SDL_FPoint upright[4] = {{0, 10}, {10, 10}, {10, 0}, {0, 0}};
+    const Vec2 skewed[4] = {{0, 8}, {12, 6}, {12, 0}, {0, 2}};
+    EXPECT_FALSE(blit.plan(upright, skewed));
+    Surface small16(4, 4, SDL_PIXELFORMAT_RGB565);
+    EXPECT_FALSE(QuadBlit::canWrite(small16.s));
+}
+
+}  // namespace
+}  // namespace eng
