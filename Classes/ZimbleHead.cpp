@@ -200,10 +200,18 @@ void ZimbleHead::focus() {
 }
 
 void ZimbleHead::stopAllActions() {
-    eng::Node::stopAllActions();
-    if (focusAction) {
+    if (moveState != 0) {
+        // The board has taken the piece since it was selected (it falls, forms, was struck or
+        // is leaving): only the look goes. Its fall, delay or removal must run to their end,
+        // or the piece never comes to rest and the game never settles.
+        if (focusAction) stopAction(focusAction.get());
         focusAction = nullptr;
-        setPosition(homePosition);
+    } else {
+        eng::Node::stopAllActions();
+        if (focusAction) {
+            focusAction = nullptr;
+            setPosition(homePosition);
+        }
     }
     removePart(focusSprite);
     touchState = 1;

@@ -38,7 +38,8 @@ class ZimbleHead : public eng::Sprite, public eng::TouchDelegate {
     void addSpecialLook();
 
     // Selection look: focus() selects and wobbles, stopAllActions() ends the look and every
-    // action of the piece, resumeNormal() drops the ring and restarts the golden glow.
+    // action of a resting piece (of a piece on the move only the look), resumeNormal() drops
+    // the ring and restarts the golden glow.
     void focus();
     void stopAllActions();
     void resumeNormal();
