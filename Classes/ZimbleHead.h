@@ -79,6 +79,9 @@ class ZimbleHead : public eng::Sprite, public eng::TouchDelegate {
     bool dropped = false;
     bool goldenMarked = false;
     bool fast = false;
+    // Counts the slides, bounces, jumps and squashes started on the piece (and the strikes and
+    // formings that cut them short): only the latest one's end may put the piece at rest.
+    int settleSerial = 0;
     eng::Sprite* focusSprite = nullptr;
     eng::RefPtr<eng::Action> focusAction;
     eng::Sprite* sugarSprite = nullptr;

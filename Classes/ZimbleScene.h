@@ -12,6 +12,7 @@ class SpriteBatchNode;
 class LabelTTF;
 class LabelBMFont;
 class Menu;
+class FiniteTimeAction;
 }  // namespace eng
 class ZimbleHead;
 class ZimbleCombo;
@@ -71,6 +72,10 @@ class ZimbleScene : public ZimbleRankLayer {
     eng::Vec2 startingPoint() const;
     // The per-frame board pass; its first step judges finished swaps.
     void vanishAll();
+    // The call that ends a slide, bounce, jump or squash of `piece` in readyHead (stopHead
+    // when `stop`). It does nothing once a newer one has started on the piece, or a strike,
+    // forming or fall has taken the piece since.
+    eng::RefPtr<eng::FiniteTimeAction> settleCall(ZimbleHead* piece, bool stop);
     // An animation time derived from `base` (fast item, long combos).
     float scaledDuration(float base) const;
     // Moves the timer and the references that follow it.

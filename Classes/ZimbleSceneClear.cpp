@@ -18,6 +18,9 @@ namespace {
 
 ZimbleHead* asHead(eng::Node* node) { return static_cast<ZimbleHead*>(node); }
 
+// How close to its home a falling piece must be when a fall step ends to count as landed.
+constexpr float kLanded = 0.5f;
+
 bool isFree(const ZimbleHead* p, int type) { return p && p->type == type && p->moveState == 0; }
 
 // One fall step of a piece: a move by `delta` that adds to wherever the piece is. A piece may
@@ -166,6 +169,7 @@ void ZimbleScene::vanish(ZimbleHead* piece) {
         former->merging = false;
         former->mergeTarget = eng::Vec2(0, 0);
         former->moveState = 1;
+        ++former->settleSerial;  // it rests again when formed, not when a squash ends
         former->runAction(
             eng::Sequence::create({eng::DelayTime::create(scaledDuration(0.25f)),
                                    eng::CallFuncN::create([this, shape](eng::Node* n) {
@@ -238,6 +242,7 @@ void ZimbleScene::dropHead() {
             p->homePosition.y -= 40;
             p->coor->y -= 1;
             p->moveState = 2;
+            ++p->settleSerial;  // a squash still running from its last landing ends nothing
             if (!fell) {
                 p->dropped = true;
                 fell = true;
@@ -280,6 +285,14 @@ void ZimbleScene::stopDrophead(ZimbleHead* piece) {
     int c = piece->coor->x;
     int r = piece->coor->y;
     if (piece->moveState == 2 && r > 0 && !heads[c][r - 1]) return;  // the next pass moves it on
+    // A later fall step is still carrying it (steps overlap when a column falls again before
+    // the last step has ended): it lands at the end of that step. Taken for resting now, it
+    // could be swapped, shuffled or selected in mid-air and come to rest off its cell.
+    const eng::Vec2 home = piece->homePosition;
+    if (piece->moveState == 2 && (std::abs(piece->position().x - home.x) > kLanded ||
+                                  std::abs(piece->position().y - home.y) > kLanded)) {
+        return;
+    }
     if (piece->dropped && piece->moveState == 2) {
         eng::AudioEngine::shared().playEffect("sound/drop_2.mp3");
     }
@@ -290,8 +303,7 @@ void ZimbleScene::stopDrophead(ZimbleHead* piece) {
         float t = scaledDuration(0.08f);
         piece->runAction(eng::Sequence::create(
             {eng::ScaleTo::create(t, 1.2f, 0.8f), eng::ScaleTo::create(t, 0.8f, 1.2f),
-             eng::ScaleTo::create(t, 1, 1),
-             eng::CallFuncN::create([this](eng::Node* n) { stopHead(asHead(n)); })}));
+             eng::ScaleTo::create(t, 1, 1), settleCall(piece, true)}));
     }
 }
 

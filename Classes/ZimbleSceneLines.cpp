@@ -81,8 +81,7 @@ void ZimbleScene::shuffleScene() {
             p->moveState = 1;
             p->runAction(eng::Sequence::create(
                 {eng::JumpTo::create(scaledDuration(0.3f), p->homePosition, 40, 1),
-                 eng::CallFuncN::create(
-                     [this](eng::Node* n) { readyHead(static_cast<ZimbleHead*>(n)); })}));
+                 settleCall(p, false)}));
         }
     }
 }

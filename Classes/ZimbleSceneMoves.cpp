@@ -50,21 +50,39 @@ void ZimbleScene::runSwapSlide(ZimbleHead* piece, bool back) {
     float slide = scaledDuration(0.25f);
     auto shape = back ? squash(scaledDuration(0.08f), 1.2f, 0.8f)
                       : squash(scaledDuration(1.0f / 12), 0.8f, 1.2f);
-    auto done = eng::CallFuncN::create([this, back](eng::Node* n) {
+    piece->runAction(eng::Sequence::create(
+        {eng::Spawn::create({eng::MoveTo::create(slide, piece->homePosition), shape}),
+         settleCall(piece, back)}));
+}
+
+eng::RefPtr<eng::FiniteTimeAction> ZimbleScene::settleCall(ZimbleHead* piece, bool stop) {
+    const int serial = ++piece->settleSerial;
+    return eng::CallFuncN::create([this, serial, stop](eng::Node* n) {
         auto* p = static_cast<ZimbleHead*>(n);
-        if (back) {
+        if (p->settleSerial != serial) return;  // a newer move of the piece ends it
+        if (stop) {
             stopHead(p);
         } else {
             readyHead(p);
         }
     });
-    piece->runAction(eng::Sequence::create(
-        {eng::Spawn::create({eng::MoveTo::create(slide, piece->homePosition), shape}), done}));
 }
 
-void ZimbleScene::readyHead(ZimbleHead* piece) { piece->moveState = 0; }
+namespace {
+
+// The end of a slide, bounce or squash comes too late for a piece that the board has since
+// sent falling or marked for removal: only its landing or its removal ends those states.
+bool takenSince(const ZimbleHead* piece) { return piece->moveState >= 2; }
+
+}  // namespace
+
+void ZimbleScene::readyHead(ZimbleHead* piece) {
+    if (takenSince(piece)) return;
+    piece->moveState = 0;
+}
 
 void ZimbleScene::stopHead(ZimbleHead* piece) {
+    if (takenSince(piece)) return;
     piece->moveState = 0;
     piece->touchState = gameOver ? 3 : 1;
 }
@@ -128,11 +146,8 @@ void ZimbleScene::checkSwaps() {
                     if (!piece->exchangeHead) continue;
                     piece->deExchangeHead();
                     piece->moveState = 1;
-                    piece->runAction(
-                        eng::Sequence::create({squash(scaledDuration(0.08f), 1.2f, 0.8f),
-                                               eng::CallFuncN::create([this](eng::Node* n) {
-                                                   readyHead(static_cast<ZimbleHead*>(n));
-                                               })}));
+                    piece->runAction(eng::Sequence::create(
+                        {squash(scaledDuration(0.08f), 1.2f, 0.8f), settleCall(piece, false)}));
                 }
             } else {
                 swapHead(p, q);

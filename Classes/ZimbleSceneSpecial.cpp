@@ -134,6 +134,7 @@ void ZimbleScene::removeSpecial(ZimbleHead* s) {
             if (!q || q == s || (q->moveState != 0 && q->moveState != 2)) return;
             if (q->specialType == -1) {
                 q->moveState = 1;
+                ++q->settleSerial;  // struck: it waits for its removal, not for a squash
                 q->removeItem();
                 showStruckFrame(q);
                 q->runAction(eng::Sequence::create({eng::DelayTime::create(scaledDuration(0.6f)),

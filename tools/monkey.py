@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Restless-player scripts for the headless runner, and a checker for what they leave behind.
 
-    monkey.py script SEED [--minutes M]              print the script of one seed
+    monkey.py script SEED [--minutes M] [--quick]    print the script of one seed
     monkey.py run --binary ZIMBLE [--seeds 1-100] [--minutes M] [--jobs N] [--work DIR]
-                  [--keep] [--timeout S]
+                  [--keep] [--timeout S] [--quick]
 
 A script plays the way an impatient player would: it starts a mode, taps and drags all over
 the board (neighbours, far cells, short drags, taps half-way between cells), presses the pause
@@ -224,8 +224,11 @@ def summary_action(s):
             s.wait(rng.uniform(0, 2))
 
 
-def make_script(seed, minutes):
-    """The script of `seed`: games until about `minutes` of game time have been played."""
+def make_script(seed, minutes, quick=False):
+    """The script of `seed`: games until about `minutes` of game time have been played.
+
+    A quick script plays one stretch and stops at its first quiet point after it: no waiting
+    for the game to run out of time, so it does not reach the summary by itself."""
     rng = random.Random(seed)
     s = Script(rng)
     s.add("# monkey seed %d" % seed)
@@ -252,6 +255,8 @@ def make_script(seed, minutes):
             play_action(s)
             if rng.random() < 0.01:
                 s.quiet("quiet_%d.json" % (s.quiet_points + 1))
+        if quick:
+            break
         # Ease off so that the game can run out of time: a few stray moves, long waits.
         s.quiet("quiet_%d.json" % (s.quiet_points + 1))
         wind_down = s.time + FINAL_WAIT
@@ -274,8 +279,9 @@ def make_script(seed, minutes):
             s.frames(rng.randint(1, 30))
     # The last stretch: nothing more from the player.
     s.quiet("final_a.json")
-    s.wait(FINAL_WAIT)
-    s.add("dump final_b.json")
+    if not quick:
+        s.wait(FINAL_WAIT)
+        s.add("dump final_b.json")
     if rng.random() < 0.1:
         # Leave the way a player does: the back key and yes.
         s.add("back", 1 / 60.0)
@@ -458,7 +464,7 @@ def judge(work, names, start_profile):
     return faults, paused_at_end
 
 
-def run_seed(binary, seed, minutes, root, timeout, keep):
+def run_seed(binary, seed, minutes, root, timeout, keep, quick):
     work = os.path.join(root, "seed_%d" % seed)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "data"))
@@ -466,7 +472,7 @@ def run_seed(binary, seed, minutes, root, timeout, keep):
     if profile:
         with open(os.path.join(work, "data", "user.json"), "w") as f:
             json.dump(profile, f, indent=3)
-    s = make_script(seed, minutes)
+    s = make_script(seed, minutes, quick)
     text = s.text()
     result = {"seed": seed, "game_time": s.time, "faults": [], "replayed": False}
     for attempt in range(2):
@@ -504,7 +510,7 @@ def run_seed(binary, seed, minutes, root, timeout, keep):
         names = ["quiet_%d.json" % (i + 1) for i in range(s.quiet_points - 1)]
         names += ["game_%d.json" % i for i in range(1, 100)
                   if ("dump game_%d.json" % i) in text.splitlines()]
-        names += ["final_a.json", "final_b.json"]
+        names += ["final_a.json"] + ([] if quick else ["final_b.json"])
         faults, paused = judge(work, names, profile)
         if paused and attempt == 0:
             # Lift the pause before the last quiet stretch and play the seed again.
@@ -536,6 +542,7 @@ def main(argv):
     one = sub.add_parser("script", help="print the script of one seed")
     one.add_argument("seed", type=int)
     one.add_argument("--minutes", type=float, default=5)
+    one.add_argument("--quick", action="store_true", help="one stretch, no wait for the end")
     many = sub.add_parser("run", help="play seeds in the runner and check them")
     many.add_argument("--binary", required=True)
     many.add_argument("--seeds", default="1-100")
@@ -544,10 +551,11 @@ def main(argv):
     many.add_argument("--work", default=None)
     many.add_argument("--keep", action="store_true", help="keep the files of passing seeds")
     many.add_argument("--timeout", type=int, default=900)
+    many.add_argument("--quick", action="store_true", help="one stretch, no wait for the end")
     args = parser.parse_args(argv)
 
     if args.command == "script":
-        sys.stdout.write(make_script(args.seed, args.minutes).text())
+        sys.stdout.write(make_script(args.seed, args.minutes, args.quick).text())
         return 0
 
     root = args.work or tempfile.mkdtemp(prefix="zimble-monkey-")
@@ -558,7 +566,7 @@ def main(argv):
     total_time = 0.0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = [pool.submit(run_seed, binary, seed, args.minutes, root, args.timeout,
-                               args.keep) for seed in seeds]
+                               args.keep, args.quick) for seed in seeds]
         for future in futures:
             r = future.result()
             total_time += r["game_time"]

@@ -2,6 +2,7 @@
 // events on the headless clock and checks that the game still settles and still ends.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Classes/ZimbleHead.h"
@@ -35,6 +36,32 @@ std::string restless(ZimbleScene* game) {
         }
     }
     return out;
+}
+
+// Pieces at rest (moveState 0) that are not at the home of their cell, as "(c, r) at (x, y)".
+// A resting piece can be swapped, shuffled and lined up, all of which assume it is home.
+std::string restingAway(ZimbleScene* game) {
+    std::string out;
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            const ZimbleHead* p = game->heads[c][r];
+            if (!p || p->moveState != 0) continue;
+            eng::Vec2 d = p->position() - world::cellCentre(c, r);
+            if (std::abs(d.x) < 0.5f && std::abs(d.y) < 0.5f) continue;
+            out += "(" + std::to_string(c) + ", " + std::to_string(r) + ") at (" +
+                   std::to_string(p->position().x) + ", " + std::to_string(p->position().y) + ") ";
+        }
+    }
+    return out;
+}
+
+// Runs `count` frames and fails on the first one that leaves a resting piece away from home.
+void framesKeepingRestAtHome(ZimbleScene* game, int count) {
+    for (int i = 0; i < count; ++i) {
+        world::frames(1);
+        std::string away = restingAway(game);
+        ASSERT_EQ(away, "") << "frame " << i + 1;
+    }
 }
 
 // What the player does to the selected piece once the board has taken it.
@@ -103,6 +130,55 @@ TEST(MonkeyRegressions, ASelectedPieceStruckByACrossIsStillRemoved) {
     EXPECT_TRUE(flow::runUntil([game] { return game->allReady(); }, 400))
         << "still moving: " << restless(game);
     EXPECT_GE(game->clearedCount, 15) << "the row and the column of the cross";
+}
+
+// A column that falls again before its last fall step has ended: the first step's end must
+// not put its pieces at rest in mid-air (where a touch could swap them and leave them off their
+// cells); they land, at home, when the later step ends.
+TEST(MonkeyRegressions, OverlappingFallStepsLandOnlyAtHome) {
+    world::reset();
+    ZimbleScene* game = flow::startGame(ModeClassic);
+    world::setBoard(game, flow::board());
+    ZimbleHead* piece = game->heads[3][5];
+    flow::takeOut(game, 3, 1);
+    world::frames(8);  // the column is half-way down its first step
+    ASSERT_EQ(piece->moveState, 2);
+    flow::takeOut(game, 3, 0);
+    framesKeepingRestAtHome(game, 60);
+    EXPECT_TRUE(game->allReady()) << "still moving: " << restless(game);
+    EXPECT_EQ(game->heads[3][3], piece) << "two cells down";
+    EXPECT_EQ(piece->position(), world::cellCentre(3, 3));
+}
+
+// A piece swapped by its neighbour the moment it lands: the end of its landing squash, which comes
+// while the swap slides, must not end the swap (the swap was judged early, and the slide's own end
+// then put the piece at rest in the middle of its swap-back, where a fall took it off its cell).
+TEST(MonkeyRegressions, ASwapStartedDuringALandingSquashRunsToItsEnd) {
+    world::reset();
+    ZimbleScene* game = flow::startGame(ModeClassic);
+    world::setBoard(game, flow::board());
+    ZimbleHead* piece = game->heads[3][5];
+    flow::takeOut(game, 3, 0);
+    world::frames(1);
+    ASSERT_EQ(piece->moveState, 2);
+    ASSERT_TRUE(flow::runUntil([piece] { return piece->moveState == 0; }, 60)) << "no landing";
+    ASSERT_EQ(game->heads[3][4], piece);
+    world::frames(1);
+    ASSERT_NE(piece->scaleX(), 1.0f) << "the landing squash is under way";
+    // The right neighbour is dragged onto it. Same kinds side by side after the fall: the swap
+    // makes no line and goes back.
+    ZimbleHead* partner = game->heads[4][4];
+    eng::TouchDispatcher& touches = eng::Director::shared().touchDispatcher();
+    eng::Vec2 at = world::cellCentre(4, 4);
+    touches.touchBegan(900, at);
+    touches.touchMoved(900, at + eng::Vec2(-25, 0));
+    touches.touchEnded(900, at + eng::Vec2(-25, 0));
+    ASSERT_EQ(piece->moveState, 1) << "the swap has started";
+    framesKeepingRestAtHome(game, 90);
+    EXPECT_TRUE(game->allReady()) << "still moving: " << restless(game);
+    EXPECT_EQ(game->heads[3][4], piece) << "swapped back";
+    EXPECT_EQ(game->heads[4][4], partner);
+    EXPECT_FLOAT_EQ(piece->scaleX(), 1);
 }
 
 }  // namespace
