@@ -89,7 +89,9 @@ class Script:
         return x, y
 
     def drag(self, a, b, steps):
+        # Both ends: a drag that starts on "no" and ends on "yes" answers yes.
         a = self.outside_yes(*a)
+        b = self.outside_yes(*b)
         self.add("drag %d %d %d %d %d" % (a[0], a[1], b[0], b[1], steps), (steps + 2) / 60.0)
 
     def quiet(self, name):
@@ -171,6 +173,7 @@ def play_action(s):
         for _ in range(rng.randint(1, 5)):
             x += rng.randint(-25, 25)
             y += rng.randint(-25, 25)
+            x, y = s.outside_yes(x, y)
             s.add("move %d %d" % (x, y), 1 / 60.0)
             if rng.random() < 0.3:
                 s.frames(rng.randint(1, 10))
@@ -436,6 +439,9 @@ def judge(work, names, start_profile):
             continue
         with open(path) as f:
             state = json.load(f)
+        if state.get("scene") is None:
+            # The player answered yes to the quit question: the app has ended, nothing to judge.
+            break
         faults += ["%s: %s" % (name, x) for x in value_faults(state, start_profile)]
         game = game_of(state)
         if game is None:
@@ -565,10 +571,14 @@ def main(argv):
     failed = 0
     total_time = 0.0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(run_seed, binary, seed, args.minutes, root, args.timeout,
-                               args.keep, args.quick) for seed in seeds]
-        for future in futures:
-            r = future.result()
+        futures = [(seed, pool.submit(run_seed, binary, seed, args.minutes, root, args.timeout,
+                                      args.keep, args.quick)) for seed in seeds]
+        for seed, future in futures:
+            try:
+                r = future.result()
+            except Exception as e:  # a fault of this tool, not of the game: say so and go on
+                r = {"seed": seed, "game_time": 0, "replayed": False,
+                     "faults": ["monkey.py could not judge the run: %r" % e]}
             total_time += r["game_time"]
             status = "ok" if not r["faults"] else "FAIL"
             print("seed %d: %s (%.0f s of game time%s)"
