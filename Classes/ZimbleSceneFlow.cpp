@@ -277,6 +277,9 @@ void ZimbleScene::showStatistics() {
     unscheduleUpdate();
     auto summary = ZimbleSummary::create(gameMode, score, static_cast<int>(playTime), clearedCount);
     summaryLayer = summary.get();
+    // The summary answers the back key from now on; both layers answering opened two quit
+    // questions at once, of which "no" closed only one.
+    setKeypadEnabled(false);
     summary->setPosition(0, eng::Director::shared().winSize().height);
     addChild(summary.get(), 999);
     summary->runAction(eng::MoveTo::create(0.5f, {0, 0}));

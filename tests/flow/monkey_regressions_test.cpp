@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Classes/ZimbleHead.h"
+#include "Classes/ZimbleSummary.h"
+#include "engine/input/keypad_dispatcher.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/platform/director.h"
 #include "tests/flow/flow_world.h"
@@ -179,6 +181,47 @@ TEST(MonkeyRegressions, ASwapStartedDuringALandingSquashRunsToItsEnd) {
     EXPECT_EQ(game->heads[3][4], piece) << "swapped back";
     EXPECT_EQ(game->heads[4][4], partner);
     EXPECT_FLOAT_EQ(piece->scaleX(), 1);
+}
+
+// A piece that the board takes while its landing squash runs (marked by a blast, sent falling
+// again) keeps that state when the squash ends: the end of the squash must not put it at rest.
+TEST(MonkeyRegressions, TheEndOfALandingSquashLeavesALaterStateAlone) {
+    for (int later : {2, 3}) {
+        SCOPED_TRACE(later == 2 ? "falling again" : "marked by a blast");
+        world::reset();
+        ZimbleScene* game = flow::startGame(ModeClassic);
+        world::setBoard(game, flow::board());
+        game->frozen = true;  // only the piece's own actions run
+        ZimbleHead* piece = game->heads[2][2];
+        piece->moveState = 2;
+        game->stopDrophead(piece);  // lands at home: the squash starts
+        ASSERT_EQ(piece->moveState, 0);
+        world::frames(2);
+        piece->moveState = later;
+        world::frames(30);  // well past the squash
+        EXPECT_EQ(piece->moveState, later);
+    }
+}
+
+// The back key over the summary of an ended game asks once whether to quit: one question on
+// the screen (the summary's), one advertisement request, and "no" leaves none behind.
+TEST(MonkeyRegressions, BackOverTheSummaryAsksOnce) {
+    world::reset();
+    ZimbleScene* game = flow::startGame(ModeBlitz);
+    world::setBoard(game, flow::board());
+    game->gameTime = game->timeLimit();
+    ASSERT_TRUE(flow::runUntil([game] { return game->summaryLayer != nullptr; }, 200));
+    world::frames(40);  // the summary has come down
+    ZimbleSummary* summary = game->summaryLayer;
+    world::platformCalls();
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    EXPECT_NE(summary->quitBoard, nullptr);
+    EXPECT_EQ(game->quitBoard, nullptr) << "a second question under the summary";
+    EXPECT_EQ(flow::count(world::platformCalls(), "showFullAds(gameexit)"), 1);
+    tap({125, 236});  // no
+    world::frames(1);
+    EXPECT_EQ(summary->quitBoard, nullptr);
+    EXPECT_EQ(game->quitBoard, nullptr);
 }
 
 }  // namespace
