@@ -11,4 +11,5 @@ done
 cmake --preset tsan
 cmake --build --preset tsan --target zimble_services_tests zimble_services_jni_tests \
     bridge_threads_tests profile_tests
-ctest --preset tsan -E '_NOT_BUILT$'
+# Only those suites are built here: the rest (and the runs of the game binary) are skipped.
+ctest --preset tsan -E '_NOT_BUILT$|^MonkeyScripts[.]'
