@@ -4,6 +4,6 @@ list(APPEND ZIMBLE_GAME_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleSceneClear.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleSceneFlow.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleSceneScore.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleSceneSpecial.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleSceneBlasts.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleSummary.cpp
 )
