@@ -38,6 +38,9 @@ class ZimbleScene : public ZimbleRankLayer {
     static eng::RefPtr<eng::Scene> sceneWithGameMode(tagGameMode mode);
     explicit ZimbleScene(tagGameMode mode);
 
+    // Every counter of the game (score, coins, popped pieces) stops here.
+    static constexpr int kCounterCap = 99999999;
+
     // --- Set-up -------------------------------------------------------------------------------
     void resetVariable();
     // Fills the board with random kinds and no ready-made line, adds the pieces to pieceBatch.

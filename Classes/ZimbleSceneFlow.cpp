@@ -23,7 +23,6 @@
 namespace {
 
 constexpr const char* kFont = "FrLt DFGirl.ttf";
-constexpr int kScoreCap = 99999999;
 
 std::string text(const char* key) { return ZimbleLanguage::sharedLanguage()->getText(key); }
 
@@ -70,7 +69,7 @@ void ZimbleScene::step(float dt) {
         int bonus = classic ? level * 10000 : 10000;
         eng::log("No move add score %d", bonus);
         // Straight onto the score: no combo factor, no multiplier; the counter saturates.
-        score = score > kScoreCap - bonus ? kScoreCap : score + bonus;
+        score = score > kCounterCap - bonus ? kCounterCap : score + bonus;
         updateScore();
         noMoveDelay = 0;
         noMoreMove = false;
@@ -304,7 +303,6 @@ void ZimbleScene::dumpFlowFields(Json::Value& out) const {
     flow["alerting"] = isAlerting();
     flow["clockVisible"] = clockSprite ? clockSprite->isVisible() : false;
     flow["pausedByButton"] = pausedByButton;
-    flow["stepScheduled"] =
-        eng::Director::shared().scheduler().isUpdateScheduled(const_cast<ZimbleScene*>(this));
+    flow["stepScheduled"] = eng::Director::shared().scheduler().isUpdateScheduled(this);
     out["flow"] = flow;
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kCounterCap = 99999999;
-
 // Thresholds of the achievement ids 0..13: coins (0-3), one game's score (4-8; id 8 shares
 // the threshold of id 7), pieces removed over all games (9-13).
 constexpr long long kThresholds[14] = {100,      1000,     10000, 99999, 10000, 100000, 1000000,

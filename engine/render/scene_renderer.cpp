@@ -222,10 +222,9 @@ void SceneRenderer::pruneTextures() {
 // whole texels and pull the largest one in by a texel, dropping a column and a row; so the far
 // edge is handed over one texel further out, inside the padding. Quarter texels keep float
 // error off the texel boundaries.
-void SceneRenderer::appendQuad(const GpuTexture& gpu, const QuadVertex* quad, SDL_Color colour) {
+void SceneRenderer::appendQuad(const GpuTexture& gpu, const QuadVertex* quad, const SDL_FPoint* p,
+                               SDL_Color colour) {
     if (gpu.width <= 0 || gpu.height <= 0) return;
-    SDL_FPoint p[4];
-    for (int k = 0; k < 4; ++k) p[k] = toScreen(quad[k].pos);
     float minU = quad[0].uv.x, minV = quad[0].uv.y;
     for (int k = 1; k < 4; ++k) {
         minU = std::min(minU, quad[k].uv.x);
@@ -328,7 +327,7 @@ void SceneRenderer::drawItems(const SDL_Rect& clip) {
                     blit_.draw(target_, clip, texture->surface(), c);
                 } else {
                     plain = plain && item.opacity == 255 && item.color == Color3B{255, 255, 255};
-                    appendQuad(*gpu, quad, c);
+                    appendQuad(*gpu, quad, p, c);
                 }
                 drew = true;
             }

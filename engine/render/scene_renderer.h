@@ -70,7 +70,9 @@ class SceneRenderer {
     bool ensureRenderer(SDL_Surface* target);
     void dropRenderer();
     GpuTexture* gpuTexture(Texture2D* texture);
-    void appendQuad(const GpuTexture& gpu, const QuadVertex* quad, SDL_Color colour);
+    // Adds one quad, whose corners are at screen points `p`, to the triangles of `gpu`.
+    void appendQuad(const GpuTexture& gpu, const QuadVertex* quad, const SDL_FPoint* p,
+                    SDL_Color colour);
     void pruneTextures();
     SDL_FPoint toScreen(Vec2 designPoint) const;
     void visit(Node* node, const AffineTransform& parentWorld);

@@ -59,7 +59,7 @@ void Scheduler::unscheduleUpdate(Ref* target) {
     if (!updating_) purge();
 }
 
-bool Scheduler::isUpdateScheduled(Ref* target) const {
+bool Scheduler::isUpdateScheduled(const Ref* target) const {
     for (const auto* list : {&updates_, &pendingUpdates_})
         for (const auto& u : *list)
             if (!u->dead && u->target == target) return true;

@@ -32,7 +32,7 @@ class Scheduler {
     // `fn(dt)` every frame for `target` (one per target; a second call replaces the first).
     void scheduleUpdate(Ref* target, int priority, bool paused, std::function<void(float)> fn);
     void unscheduleUpdate(Ref* target);
-    bool isUpdateScheduled(Ref* target) const;
+    bool isUpdateScheduled(const Ref* target) const;
 
     // --- Timers ----------------------------------------------------------------------------------
     // `fn(elapsed)` every `interval` seconds (0: every frame); the first call comes after
