@@ -1,0 +1,3 @@
+# The screens around the board: menu, item shop, options and pause, tutorial, story, ranking.
+list(APPEND ZIMBLE_GAME_SOURCES
+)
