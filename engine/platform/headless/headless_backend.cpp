@@ -31,11 +31,22 @@ bool HeadlessBackend::open() {
     setUpView(Size(float(width_), float(height_)));
     Director& director = Director::shared();
     director.setAnimationInterval(kFrameTime);
-    director.setDrawHandler([this](Scene* scene) { draw(scene); });
+    // Frames only mark the picture out of date; it is drawn when asked for.
+    director.setDrawHandler([this](Scene*) { stale_ = true; });
+    stale_ = true;
     return true;
 }
 
-void HeadlessBackend::draw(Node* scene) { renderer().render(scene, surface_, viewportPixels()); }
+void HeadlessBackend::drawNow() {
+    stale_ = false;
+    if (surface_) renderer().render(Director::shared().runningScene(), surface_, viewportPixels());
+}
+
+SDL_Surface* HeadlessBackend::frameSurface() const {
+    // Drawing changes the cached picture, not what the backend shows.
+    if (stale_) const_cast<HeadlessBackend*>(this)->drawNow();
+    return surface_;
+}
 
 void HeadlessBackend::stepFrame() { Director::shared().mainLoop(kFrameTime); }
 

@@ -4,8 +4,9 @@
 
 namespace eng {
 
-// No display, no sound card: frames are drawn into an offscreen RGBA picture with the same
-// renderer as the window, and time advances by exactly 1/60 s a frame.
+// No display, no sound card: time advances by exactly 1/60 s a frame, and the picture is drawn
+// only when someone looks at it (frameSurface(), a screenshot), into an offscreen RGBA surface
+// with the same renderer as the window, so it is what the window would show at that frame.
 class HeadlessBackend : public Backend {
   public:
     explicit HeadlessBackend(const BackendOptions& options);
@@ -15,14 +16,17 @@ class HeadlessBackend : public Backend {
     bool open() override;
     bool waitForNextFrame() override { return true; }
     void stepFrame() override;
-    SDL_Surface* frameSurface() const override { return surface_; }
+    // Draws the running scene first if it changed since the last look.
+    SDL_Surface* frameSurface() const override;
     void close() override;
 
   private:
-    void draw(Node* scene);
+    void drawNow();
 
     int width_, height_;
     SDL_Surface* surface_ = nullptr;
+    // A frame ran since the picture was last drawn.
+    bool stale_ = true;
 };
 
 }  // namespace eng
