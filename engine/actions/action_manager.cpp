@@ -121,6 +121,15 @@ bool ActionManager::isTargetPaused(Node* target) const {
     return e && e->paused;
 }
 
+bool ActionManager::hasActiveActions() const {
+    for (const auto& e : entries_) {
+        if (!e->target || e->paused) continue;
+        for (const auto& a : e->actions)
+            if (a) return true;
+    }
+    return false;
+}
+
 void ActionManager::update(float dt) {
     if (updating_) return;
     updating_ = true;

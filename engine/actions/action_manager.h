@@ -38,6 +38,9 @@ class ActionManager {
     void resumeTarget(Node* target);
     bool isTargetPaused(Node* target) const;
 
+    // Whether the next frame steps any action (an unpaused target holds one).
+    bool hasActiveActions() const;
+
     // One frame: steps every action of every unpaused target by `dt`.
     void update(float dt);
 

@@ -73,6 +73,11 @@ int HttpClient::timeoutForRead() const {
     return readTimeout_;
 }
 
+void HttpClient::setResponseReadyHandler(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    onReady_ = std::move(handler);
+}
+
 int HttpClient::dispatchResponses() {
     std::deque<Done> ready;
     {
@@ -127,9 +132,14 @@ void HttpClient::workerLoop() {
             readTimeout = readTimeout_;
         }
         HttpResponse response = perform(request, connectTimeout, readTimeout);
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        done_.push_back(Done{std::move(request.onComplete), std::move(response)});
+        std::function<void()> ready;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            done_.push_back(Done{std::move(request.onComplete), std::move(response)});
+            ready = onReady_;
+        }
+        if (ready) ready();
     }
 }
 

@@ -42,6 +42,9 @@ class HttpClient {
     int timeoutForConnect() const;
     int timeoutForRead() const;
 
+    // Called on the worker thread each time a response is ready, so that a loop sleeping until
+    // its next scheduled work wakes for it (null: none).
+    void setResponseReadyHandler(std::function<void()> handler);
     // Runs the completions of finished requests on the calling thread; returns how many ran.
     int dispatchResponses();
     // Stops the worker (an ongoing transfer is aborted) and joins it; pending requests are
@@ -67,6 +70,7 @@ class HttpClient {
     std::condition_variable wake_;
     std::deque<HttpRequest> pending_;
     std::deque<Done> done_;
+    std::function<void()> onReady_;
     std::thread worker_;
     bool stopping_ = false;
     std::atomic<bool> abort_{false};  // read by the transfer in progress

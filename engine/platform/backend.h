@@ -53,7 +53,8 @@ class Backend {
     bool saveScreenshot(const std::string& path, std::string& error) const;
     virtual void close() {}
     // While the director's frame loop is stopped (the app is in the background) a window ticks
-    // only a few times a second, so that it costs nothing; off while a script counts frames.
+    // only a few times a second, and while nothing is scheduled it sleeps until the next work,
+    // so that it costs nothing; off while a script counts frames (every tick is a frame).
     virtual void setRestWhenStopped(bool) {}
 
     // --- Input, in design points (what the mouse, the keys or a script deliver) ----------

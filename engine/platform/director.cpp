@@ -1,6 +1,7 @@
 #include "engine/platform/director.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/actions/action_manager.h"
 #include "engine/base/log.h"
@@ -157,6 +158,12 @@ void Director::mainLoop(float dt) {
     ++frames_;
     time_ += dt;
     if (draw_ && impl_->running) draw_(impl_->running.get());
+}
+
+double Director::secondsUntilNextWork() const {
+    if (impl_->hasNext || impl_->endPending) return 0;
+    if (!animating_) return std::numeric_limits<double>::infinity();
+    return impl_->scheduler.secondsUntilNextWork();
 }
 
 Size Director::winSize() const { return view_ ? view_->designResolutionSize() : Size(320, 512); }

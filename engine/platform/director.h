@@ -18,7 +18,7 @@ class View;
 // Runs the frame loop and the scene stack. Scene changes asked for during a frame take effect
 // at the start of the next mainLoop, so a call-back may replace the scene it runs in.
 class Director {
-public:
+  public:
     static Director& shared();
 
     // --- Scene stack ------------------------------------------------------------------------
@@ -43,6 +43,10 @@ public:
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
+    // Seconds from the last frame until one has something to do: 0 when the next frame does
+    // (a scene change, an action, an update, a timer due), infinity when nothing is scheduled.
+    // A window sleeps that long when nothing else (input, a reply) wakes it.
+    double secondsUntilNextWork() const;
     unsigned long totalFrames() const { return frames_; }
     double totalTime() const { return time_; }
     // Set by the platform backend: draws the running scene after each frame's updates.
@@ -64,7 +68,7 @@ public:
     // Clears scenes, scheduler, dispatchers and counters (tests, and the runner at exit).
     void resetForTests();
 
-private:
+  private:
     Director();
     ~Director();
     void applyPendingScene();

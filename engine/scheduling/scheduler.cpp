@@ -1,6 +1,7 @@
 #include "engine/scheduling/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/actions/action_manager.h"
 
@@ -195,6 +196,21 @@ void Scheduler::update(float dt) {
 
     updating_ = false;
     purge();
+}
+
+double Scheduler::secondsUntilNextWork() const {
+    if (actions_ && actions_->hasActiveActions()) return 0;
+    for (const auto* list : {&updates_, &pendingUpdates_})
+        for (const auto& u : *list)
+            if (!u->dead && !u->paused) return 0;
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& t : timers_) {
+        if (t->dead || t->paused) continue;
+        const double due = t->waitingDelay ? t->delay : t->interval;
+        next = std::min(next, std::max(0.0, due - t->elapsed));
+    }
+    // Within the epsilon the timer fires at the next frame.
+    return next <= kEpsilon ? 0 : next;
 }
 
 void Scheduler::purge() {

@@ -19,13 +19,16 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
+#include "engine/net/http_client.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/director.h"
 #include "engine/platform/sdl/sdl_backend.h"
 #include "engine/platform/view.h"
 #include "engine/render/texture.h"
+#include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "engine/scheduling/scheduler.h"
 #include "tests/runner/recording_app.h"
 
 namespace {
@@ -119,6 +122,23 @@ class SdlWindow : public ::testing::Test {
     }
     // Handles the pending events (and waits for the next tick).
     void pump() { ASSERT_TRUE(backend_->waitForNextFrame()); }
+    // Something that runs every frame, as a moving picture does: the loop ticks at 60 Hz.
+    void keepBusy() {
+        busy_ = eng::Node::create();
+        Director::shared().scheduler().scheduleUpdate(busy_.get(), 0, false, [](float) {});
+    }
+    eng::SdlBackend* sdl() const { return static_cast<eng::SdlBackend*>(backend_.get()); }
+    // Frames (wait, then step) until `done` holds, at most `limit`; how many it took.
+    int framesUntil(const std::function<bool()>& done, int limit) {
+        int frames = 0;
+        while (!done() && frames < limit) {
+            EXPECT_TRUE(backend_->waitForNextFrame());
+            backend_->stepFrame();
+            ++frames;
+        }
+        return frames;
+    }
+    eng::RefPtr<eng::Node> busy_;
 
     void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
@@ -291,6 +311,7 @@ TEST_F(SdlWindow, ResizingKeepsTheDesignAreaLetterboxed) {
 
 TEST_F(SdlWindow, TicksAreSleptNotSpun) {
     open(160, 256);
+    keepBusy();
     const double wall0 = seconds(CLOCK_MONOTONIC), cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (int i = 0; i < 30; ++i) {
         ASSERT_TRUE(backend_->waitForNextFrame());
@@ -327,6 +348,7 @@ TEST_F(SdlWindow, FramesAdvanceByTheTimeThatPassedUpToATenth) {
 
 TEST_F(SdlWindow, StoppedLoopRestsBetweenTicks) {
     open(160, 256);
+    keepBusy();
     auto ticks = [this](int n) {
         const double start = seconds(CLOCK_MONOTONIC);
         for (int i = 0; i < n; ++i) {
@@ -345,6 +367,51 @@ TEST_F(SdlWindow, StoppedLoopRestsBetweenTicks) {
     Director::shared().stopAnimation();
     backend_->setRestWhenStopped(false);
     EXPECT_LT(ticks(3), 0.2);
+}
+
+// With nothing scheduled for the next frame the loop sleeps until its timer is due, an event
+// comes in or an HTTP reply is ready, instead of ticking 60 times a second. The idle limit is
+// set far out, so that a missed wake-up shows as a long frame.
+TEST_F(SdlWindow, IdleLoopSleepsUntilTheNextTimerAndItFiresOnTime) {
+    open(160, 256);
+    sdl()->setIdleLimit(30);
+    auto node = eng::Node::create();
+    bool fired = false;
+    Director::shared().scheduler().scheduleOnce(
+        node.get(), "t", [&] { fired = true; }, 0.3f, false);
+    const double t0 = Director::shared().totalTime();
+    // At 60 Hz this would be 18 frames; a frame after the sleep that counted only a tenth of
+    // it would need three.
+    EXPECT_LE(framesUntil([&] { return fired; }, 40), 2);
+    EXPECT_TRUE(fired);
+    const double slept = Director::shared().totalTime() - t0;
+    EXPECT_GE(slept, 0.3 - 1e-3);
+    EXPECT_LT(slept, 10.0) << "it slept to the idle limit";
+}
+
+TEST_F(SdlWindow, InputAndRepliesWakeAnIdleLoop) {
+    open(160, 256);
+    sdl()->setIdleLimit(30);
+    // A click: the next frame delivers it at the next tick.
+    double t0 = Director::shared().totalTime();
+    mouse(SDL_MOUSEBUTTONDOWN, 80, 128);
+    EXPECT_EQ(framesUntil([] { return !events().empty(); }, 5), 1);
+    EXPECT_LT(Director::shared().totalTime() - t0, 10.0);
+    mouse(SDL_MOUSEBUTTONUP, 80, 128);
+    pump();
+    backend_->stepFrame();
+
+    // A reply (a refused connection on the loopback) wakes the sleeping loop, and the next
+    // frame hands it over.
+    bool answered = false;
+    eng::HttpRequest request;
+    request.url = "http://127.0.0.1:9/";
+    request.onComplete = [&](const eng::HttpResponse&) { answered = true; };
+    t0 = Director::shared().totalTime();
+    eng::HttpClient::shared().send(std::move(request));
+    EXPECT_LE(framesUntil([&] { return answered; }, 5), 2);
+    EXPECT_TRUE(answered);
+    EXPECT_LT(Director::shared().totalTime() - t0, 10.0) << "it slept to the idle limit";
 }
 
 TEST_F(SdlWindow, ClosingTheWindowEndsTheLoop) {

@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
+#include "engine/net/http_client.h"
 #include "engine/platform/director.h"
 #include "engine/platform/view.h"
 #include "engine/render/scene_renderer.h"
@@ -19,10 +20,13 @@ namespace {
 constexpr double kMaxFrameTime = 0.1;
 // The tick while the frame loop is stopped: only scene changes and events are left to handle.
 constexpr double kRestInterval = 0.25;
+// The longest sleep while nothing is scheduled: a last resort against a wake-up that never
+// comes, cheap at one frame a second.
+constexpr double kMaxIdle = 1.0;
 }  // namespace
 
 SdlBackend::SdlBackend(const BackendOptions& options)
-    : requestedW_(options.frameWidth), requestedH_(options.frameHeight) {}
+    : requestedW_(options.frameWidth), requestedH_(options.frameHeight), idleLimit_(kMaxIdle) {}
 
 SdlBackend::~SdlBackend() { close(); }
 
@@ -73,6 +77,17 @@ bool SdlBackend::open() {
     // Without a sound device this logs once and the game goes on silent.
     AudioEngine::shared().openDevice();
 
+    // A reply that arrives while the loop sleeps wakes it.
+    if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ != Uint32(-1)) {
+        const Uint32 type = wakeEvent_;
+        HttpClient::shared().setResponseReadyHandler([type] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        });
+    }
+
     Director& director = Director::shared();
     director.setAnimationInterval(1.0 / 60);
     director.setDrawHandler([this](Scene* scene) { draw(scene, false); });
@@ -81,6 +96,7 @@ bool SdlBackend::open() {
 }
 
 void SdlBackend::close() {
+    if (window_) HttpClient::shared().setResponseReadyHandler(nullptr);
     if (Director::shared().openGLView() == view()) Director::shared().setDrawHandler(nullptr);
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -150,6 +166,9 @@ void SdlBackend::handleWindowEvent(uint8_t kind) {
 }
 
 void SdlBackend::handleEvent(const SDL_Event& e) {
+    // Whatever came in (a touch, a key, the focus, a reply) may change the picture or start
+    // work: the next tick runs a frame.
+    frameWanted_ = true;
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -180,6 +199,13 @@ void SdlBackend::handleEvent(const SDL_Event& e) {
     }
 }
 
+double SdlBackend::idleWait() const {
+    // A script counts frames: every tick is one.
+    if (!restWhenStopped_ || frameWanted_) return 0;
+    const double next = Director::shared().secondsUntilNextWork();
+    return std::min(next, idleLimit_);
+}
+
 bool SdlBackend::waitForNextFrame() {
     if (!window_) return false;
     const double interval = std::max(1e-3, Director::shared().animationInterval());
@@ -190,22 +216,32 @@ bool SdlBackend::waitForNextFrame() {
         const bool resting = restWhenStopped_ && !Director::shared().isAnimating();
         const double tick = resting ? kRestInterval : interval;
         double t = now();
-        if (t >= nextTick_) {
-            nextTick_ += tick;
-            // Far behind (a stall): start counting again from now rather than racing.
-            if (nextTick_ < t) nextTick_ = t + tick;
-            return true;
-        }
         // The loop started again (back from the background): no need to sit out the rest.
         if (!resting && nextTick_ - t > interval) nextTick_ = t + interval;
-        int ms = int(std::ceil((nextTick_ - t) * 1000));
+        // Nothing scheduled before the next tick and nothing came in: sleep until the work
+        // that is (a timer), an event, or the idle limit.
+        const double idle = resting ? 0 : idleWait();
+        const double due = idle > interval ? std::max(nextTick_, lastFrame_ + idle) : nextTick_;
+        if (idle > interval) idleWoken_ = true;
+        if (t >= due) {
+            nextTick_ += tick;
+            // Far behind (a stall, an idle sleep): start counting again from now.
+            if (nextTick_ < t) nextTick_ = t + tick;
+            frameWanted_ = false;
+            return true;
+        }
+        int ms = int(std::ceil((due - t) * 1000));
         if (SDL_WaitEventTimeout(&e, std::max(1, ms))) handleEvent(e);
     }
 }
 
 void SdlBackend::stepFrame() {
     double t = now();
-    double dt = std::clamp(t - lastFrame_, 0.0, kMaxFrameTime);
+    // After a deliberate sleep (nothing ran but timers' clocks) all of it is game time, so that
+    // a timer fires when it is due; otherwise a long gap is a stall.
+    double dt =
+        std::clamp(t - lastFrame_, 0.0, idleWoken_ ? idleLimit_ + kMaxFrameTime : kMaxFrameTime);
+    idleWoken_ = false;
     // Back from a stop: the time spent stopped is not the game's.
     if (!lastStepAnimated_) dt = std::min(dt, Director::shared().animationInterval());
     lastFrame_ = t;

@@ -11,8 +11,10 @@ namespace eng {
 
 // A resizable window showing the design area letterboxed (show-all) on its software surface.
 // Only the rectangles that changed are drawn and presented; a still frame costs a walk of the
-// scene and nothing more, and between ticks the loop sleeps in SDL_WaitEventTimeout, so an
-// idle game uses almost no CPU; while the frame loop is stopped it ticks four times a second.
+// scene and nothing more. Between ticks the loop sleeps in SDL_WaitEventTimeout; when nothing
+// is scheduled for the next frame (no action, update or timer due, no input) it sleeps until
+// the next timer, an event or a reply, so an idle screen wakes about once a second at most;
+// while the frame loop is stopped it ticks four times a second.
 // The mouse is touch 0, Escape or Backspace the back key;
 // minimising or losing focus sends the app to the background.
 class SdlBackend : public Backend {
@@ -28,6 +30,8 @@ class SdlBackend : public Backend {
     void close() override;
     void setRestWhenStopped(bool rest) override { restWhenStopped_ = rest; }
     SDL_Window* window() const { return window_; }
+    // The longest the loop sleeps while nothing is scheduled (seconds; tests set it far out).
+    void setIdleLimit(double seconds) { idleLimit_ = seconds; }
 
   private:
     void handleEvent(const SDL_Event& event);
@@ -36,6 +40,8 @@ class SdlBackend : public Backend {
     void draw(Node* scene, bool full);
     Vec2 mouseToDesign(int x, int y) const;
     double now() const;
+    // How long the loop may sleep from the last frame before the next one (0: the next tick).
+    double idleWait() const;
 
     int requestedW_, requestedH_;
     SDL_Window* window_ = nullptr;
@@ -45,6 +51,10 @@ class SdlBackend : public Backend {
     bool videoInited_ = false;
     bool restWhenStopped_ = true;
     bool lastStepAnimated_ = true;
+    bool frameWanted_ = true;  // an event came in since the last frame
+    bool idleWoken_ = false;   // the coming frame follows a sleep past the tick
+    unsigned wakeEvent_ = 0;   // SDL event type pushed when an HTTP reply is ready
+    double idleLimit_;
     double nextTick_ = 0;
     double lastFrame_ = 0;
 };

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core_fixture.h"
+#include "engine/actions/action_manager.h"
 #include "engine/actions/actions.h"
 
 namespace eng::testing {
@@ -172,6 +175,71 @@ TEST_F(SchedulerTest, PauseAndResumeATarget) {
     EXPECT_TRUE(s.isScheduled(scene, "count"));
     scene->unscheduleAllSelectors();
     EXPECT_FALSE(s.isScheduled(scene, "count"));
+}
+
+// How long a window may sleep: only what runs next frame, or the nearest timer, counts.
+TEST_F(SchedulerTest, SecondsUntilNextWorkIsZeroForRunningWorkElseTheNearestTimer) {
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> set;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing scheduled", [](Node*) {}, kNone},
+        {"an update", [](Node* n) { n->scheduleUpdate(0); }, 0},
+        {"a paused update",
+         [](Node* n) {
+             n->scheduleUpdate(0);
+             Director::shared().scheduler().pauseTarget(n);
+         },
+         kNone},
+        {"an action", [](Node* n) { n->runAction(DelayTime::create(5)); }, 0},
+        {"a paused action",
+         [](Node* n) {
+             n->runAction(DelayTime::create(5));
+             Director::shared().actionManager().pauseTarget(n);
+         },
+         kNone},
+        {"a timer after 2 frames of its 0.5 s", [](Node* n) { n->scheduleOnce([] {}, 0.5f, "a"); },
+         0.5 - 2 * kFrame},
+        {"the nearer of two timers",
+         [](Node* n) {
+             n->scheduleOnce([] {}, 3.0f, "far");
+             n->schedule([](float) {}, 0.25f, "near");
+         },
+         0.25 - 2 * kFrame},
+        {"an every-frame timer", [](Node* n) { n->schedule([](float) {}, 0, "every"); }, 0},
+        {"a paused timer",
+         [](Node* n) {
+             n->scheduleOnce([] {}, 0.5f, "a");
+             Director::shared().scheduler().pauseTarget(n);
+         },
+         kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = stage();
+        RefPtr<Node> node = Node::create();
+        scene->addChild(node);
+        c.set(node.get());
+        frames(2);
+        const double got = Director::shared().scheduler().secondsUntilNextWork();
+        if (c.expected == kNone)
+            EXPECT_EQ(got, kNone);
+        else
+            EXPECT_NEAR(got, c.expected, 1e-4);
+        Director::shared().resetForTests();
+    }
+}
+
+TEST_F(SchedulerTest, DirectorWantsAFrameForASceneChange) {
+    stage();
+    EXPECT_EQ(Director::shared().secondsUntilNextWork(), std::numeric_limits<double>::infinity());
+    Director::shared().replaceScene(Scene::create());
+    EXPECT_EQ(Director::shared().secondsUntilNextWork(), 0);
+    frames(1);
+    EXPECT_EQ(Director::shared().secondsUntilNextWork(), std::numeric_limits<double>::infinity());
 }
 
 }  // namespace
