@@ -414,6 +414,42 @@ TEST_F(SdlWindow, InputAndRepliesWakeAnIdleLoop) {
     EXPECT_LT(Director::shared().totalTime() - t0, 10.0) << "it slept to the idle limit";
 }
 
+// A frame whose redrawn pixels come out the same (a bar scaled by less than a pixel) is not
+// presented; a real change is, and the window then shows the new picture.
+TEST_F(SdlWindow, PresentsAFrameOnlyWhenItsPixelsChange) {
+    open(320, 512);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 40, 40, 255));
+    auto texture = eng::Texture2D::createWithSurface(s, "test:red");
+    auto bar = eng::Sprite::createWithTexture(texture.get());
+    bar->setAnchorPoint({0, 0.5f});
+    bar->setPosition(20.2f, 300.2f);
+    bar->setScaleX(10);
+    Director::shared().runningScene()->addChild(bar.get());
+    backend_->stepFrame();
+    const unsigned long shown = sdl()->presentCount();
+    // Under a pixel at every edge: the same pixels.
+    for (float scale : {10.01f, 10.02f, 10.03f}) {
+        bar->setScaleX(scale);
+        backend_->stepFrame();
+    }
+    bar->setPosition(20.21f, 300.21f);
+    backend_->stepFrame();
+    EXPECT_EQ(sdl()->presentCount(), shown);
+    // Three pixels longer: shown, and the surface holds it.
+    bar->setScaleX(10.5f);
+    backend_->stepFrame();
+    EXPECT_EQ(sdl()->presentCount(), shown + 1);
+    SDL_Surface* frame = backend_->frameSurface();
+    Uint8 r = 0, g = 0, b = 0;
+    const int x = 20 + 83, y = 512 - 300;
+    SDL_GetRGB(static_cast<Uint32*>(frame->pixels)[y * frame->pitch / 4 + x], frame->format, &r, &g,
+               &b);
+    EXPECT_EQ(r, 250);
+    EXPECT_EQ(g, 40);
+}
+
 TEST_F(SdlWindow, ClosingTheWindowEndsTheLoop) {
     open(160, 256);
     SDL_Event e{};

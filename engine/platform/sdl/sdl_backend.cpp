@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
@@ -115,10 +116,73 @@ void SdlBackend::draw(Node* scene, bool full) {
     std::vector<SDL_Rect> rects = renderer().render(scene, surface_, viewportPixels(), force);
     if (force) {
         fullPending_ = false;
+        keepShown(nullptr);
         SDL_UpdateWindowSurface(window_);
-    } else if (!rects.empty()) {
-        SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+        return;
     }
+    // A redrawn rectangle whose pixels came out the same (a bar that moved by less than a
+    // pixel) is not presented; the others shrink to the rows and columns that changed.
+    std::vector<SDL_Rect> changed;
+    for (const SDL_Rect& r : rects)
+        if (std::optional<SDL_Rect> c = changedPart(r)) changed.push_back(*c);
+    if (changed.empty()) return;
+    ++presents_;
+    SDL_UpdateWindowSurfaceRects(window_, changed.data(), int(changed.size()));
+}
+
+void SdlBackend::keepShown(const SDL_Rect* rect) {
+    const int w = surface_->w, h = surface_->h;
+    if (surface_->format->BytesPerPixel != 4) {
+        shownW_ = shownH_ = 0;  // not compared: every redrawn rectangle is presented
+        return;
+    }
+    if (!rect) {
+        shown_.resize(size_t(w) * size_t(h));
+        shownW_ = w;
+        shownH_ = h;
+        ++presents_;
+    }
+    const SDL_Rect all{0, 0, w, h};
+    const SDL_Rect& r = rect ? *rect : all;
+    const auto* src = static_cast<const uint8_t*>(surface_->pixels);
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::memcpy(&shown_[size_t(y) * size_t(w) + size_t(r.x)],
+                    src + size_t(y) * size_t(surface_->pitch) + size_t(r.x) * 4, size_t(r.w) * 4);
+}
+
+std::optional<SDL_Rect> SdlBackend::changedPart(const SDL_Rect& rect) {
+    const int w = surface_->w, h = surface_->h;
+    if (surface_->format->BytesPerPixel != 4) return rect;
+    if (shownW_ != w || shownH_ != h) {
+        keepShown(nullptr);  // nothing to compare with: show it all from now on
+        return SDL_Rect{0, 0, w, h};
+    }
+    SDL_Rect r;
+    const SDL_Rect all{0, 0, w, h};
+    if (!SDL_IntersectRect(&rect, &all, &r)) return std::nullopt;
+    const auto* src = static_cast<const uint8_t*>(surface_->pixels);
+    auto row = [&](int y) {
+        return reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(surface_->pitch)) + r.x;
+    };
+    auto old = [&](int y) { return &shown_[size_t(y) * size_t(w) + size_t(r.x)]; };
+    int top = -1, bottom = -1, left = r.w, right = -1;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const uint32_t* a = row(y);
+        const uint32_t* b = old(y);
+        if (std::memcmp(a, b, size_t(r.w) * 4) == 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        int x0 = 0;
+        while (a[x0] == b[x0]) ++x0;
+        int x1 = r.w - 1;
+        while (a[x1] == b[x1]) --x1;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+    }
+    if (top < 0) return std::nullopt;
+    SDL_Rect c{r.x + left, top, right - left + 1, bottom - top + 1};
+    keepShown(&c);
+    return c;
 }
 
 void SdlBackend::surfaceChanged() {

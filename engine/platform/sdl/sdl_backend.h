@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "engine/platform/backend.h"
 
@@ -30,6 +32,8 @@ class SdlBackend : public Backend {
     void close() override;
     void setRestWhenStopped(bool rest) override { restWhenStopped_ = rest; }
     SDL_Window* window() const { return window_; }
+    // Times pixels went to the window (a full present or some changed rectangles).
+    unsigned long presentCount() const { return presents_; }
     // The longest the loop sleeps while nothing is scheduled (seconds; tests set it far out).
     void setIdleLimit(double seconds) { idleLimit_ = seconds; }
 
@@ -38,6 +42,11 @@ class SdlBackend : public Backend {
     void handleWindowEvent(uint8_t kind);
     void surfaceChanged();
     void draw(Node* scene, bool full);
+    // Copies `rect` (null: the whole surface, sizing the copy) of the surface into shown_.
+    void keepShown(const SDL_Rect* rect);
+    // The part of `rect` whose pixels differ from what the window shows (none if the same);
+    // the window's copy takes the new pixels.
+    std::optional<SDL_Rect> changedPart(const SDL_Rect& rect);
     Vec2 mouseToDesign(int x, int y) const;
     double now() const;
     // How long the loop may sleep from the last frame before the next one (0: the next tick).
@@ -55,6 +64,10 @@ class SdlBackend : public Backend {
     bool idleWoken_ = false;   // the coming frame follows a sleep past the tick
     unsigned wakeEvent_ = 0;   // SDL event type pushed when an HTTP reply is ready
     double idleLimit_;
+    // What the window shows, pixel for pixel (the surface as last presented).
+    std::vector<uint32_t> shown_;
+    int shownW_ = 0, shownH_ = 0;
+    unsigned long presents_ = 0;
     double nextTick_ = 0;
     double lastFrame_ = 0;
 };
