@@ -5,6 +5,7 @@ add_library(zimble_engine_services STATIC
     platform/language.cpp
     files/file_utils.cpp
     audio/audio_engine.cpp
+    audio/mix_output.cpp
     net/http_client.cpp
     jni/jni_helper.cpp
 )

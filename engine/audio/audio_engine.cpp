@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/mix_output.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
 
@@ -37,12 +38,24 @@ bool AudioEngine::openDevice() {
         openFailedLogged_ = true;
         return false;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Mixed in floating point, so that a sum past full scale reaches the limiter unclipped;
+    // SDL converts to what the device takes.
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
         if (!openFailedLogged_)
             log("AudioEngine: no sound device (%s); sound is off", Mix_GetError());
         openFailedLogged_ = true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
+    }
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    if (format == AUDIO_F32SYS) {
+        if (!output_) output_ = std::make_unique<MixOutput>();
+        output_->start(frequency, channels);
+        Mix_SetPostMix(&MixOutput::postMix, output_.get());
+    } else {
+        log("AudioEngine: the mixer runs in format 0x%x, not float; no limiter", format);
     }
     Mix_AllocateChannels(kChannels);
     Mix_Volume(-1, mixVolume(effectsVolume_));
@@ -54,6 +67,7 @@ bool AudioEngine::openDevice() {
 void AudioEngine::useSilentBackend() {
     if (!deviceOpen_) return;
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     freeMusic();
     for (auto& [path, chunk] : chunks_) Mix_FreeChunk(asChunk(chunk));
     chunks_.clear();
@@ -138,6 +152,8 @@ void* AudioEngine::loadChunk(const std::string& path) {
 }
 
 unsigned AudioEngine::playEffect(const std::string& file) {
+    // Copies that start together only add loudness (and would overflow the mix): two do.
+    if (++startsThisFrame_[file] > kMaxStartsPerFrame) return 0;
     std::string path = FileUtils::shared().fullPathForFilename(file);
     if (path.empty()) {
         log("AudioEngine: cannot play effect %s", file.c_str());
@@ -213,6 +229,11 @@ Json::Value AudioEngine::state() const {
     return s;
 }
 
+float AudioEngine::takeOutputPeak() {
+    if (!deviceOpen_ || !output_) return 0;
+    return output_->takePeak();
+}
+
 Json::Value AudioEngine::takePlayedEffects() {
     Json::Value out(Json::arrayValue);
     out.swap(played_);
@@ -271,6 +292,7 @@ void AudioEngine::reset() {
     effectsVolume_ = 1.0f;
     nextEffectId_ = 1;
     played_ = Json::Value(Json::arrayValue);
+    startsThisFrame_.clear();
     openFailedLogged_ = false;
 }
 

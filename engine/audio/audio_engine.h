@@ -3,18 +3,25 @@
 #include <json/value.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
 
+class MixOutput;
+
 // Background music and sound effects. Plays through SDL_mixer once openDevice() has succeeded;
 // otherwise (headless runs, tests, no sound card) it is silent and only records what was asked,
 // which state() and takePlayedEffects() report. File names go through FileUtils.
+// One effect starts at most kMaxStartsPerFrame times a frame (a blast pops many pieces at
+// once); the mix is limited below full scale and paced to the wall clock (MixOutput).
 // Used from the engine's thread.
 class AudioEngine {
   public:
     static AudioEngine& shared();
+    // Copies of one effect that may start in one frame; more are dropped (and not recorded).
+    static constexpr int kMaxStartsPerFrame = 2;
 
     // Opens the sound device. On failure logs one line and stays silent; false then.
     bool openDevice();
@@ -30,7 +37,10 @@ class AudioEngine {
     void setBackgroundMusicVolume(float volume);  // 0..1, clamped
     float backgroundMusicVolume() const { return musicVolume_; }
 
-    // Plays an effect once; returns its id (0 when nothing could be played on a device).
+    // A new frame: each effect may start kMaxStartsPerFrame times again (the director calls it).
+    void beginFrame() { startsThisFrame_.clear(); }
+    // Plays an effect once; returns its id (0 when nothing was played: a file that cannot be
+    // played, or the effect already started kMaxStartsPerFrame times this frame).
     unsigned playEffect(const std::string& file);
     void setEffectsVolume(float volume);  // 0..1, clamped
     float effectsVolume() const { return effectsVolume_; }
@@ -46,6 +56,10 @@ class AudioEngine {
     Json::Value state() const;
     // Effects played since the last take, oldest first: [{"file": ..., "volume": ...}, ...].
     Json::Value takePlayedEffects();
+
+    // The largest sample level (0..1 of full scale) sent to the device since the last take;
+    // 0 without a device.
+    float takeOutputPeak();
 
     // True if SDL_mixer can decode the whole file (needs no open device).
     static bool canDecode(const std::string& path);
@@ -72,6 +86,8 @@ class AudioEngine {
     void* musicHandle_ = nullptr;          // Mix_Music*
     std::map<std::string, void*> chunks_;  // full path -> Mix_Chunk*
     Json::Value played_{Json::arrayValue};
+    std::map<std::string, int> startsThisFrame_;
+    std::unique_ptr<MixOutput> output_;  // used by the audio thread while the device is open
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/actions/action_manager.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/input/keypad_dispatcher.h"
 #include "engine/input/touch_dispatcher.h"
@@ -152,6 +153,7 @@ void Director::applyPendingScene() {
 
 // --- Frame loop -------------------------------------------------------------------------------
 void Director::mainLoop(float dt) {
+    AudioEngine::shared().beginFrame();
     applyPendingScene();
     if (!animating_) return;
     impl_->scheduler.update(dt);

@@ -2,11 +2,13 @@
 // with chain reactions, the golden piece's flyers, and bombs made in energy mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleRandom.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/scene/sprite_batch_node.h"
 #include "tests/flow/flow_world.h"
 
@@ -300,7 +302,9 @@ TEST(SpecialPieces, AGoldenSwapStrikesEveryOtherLineFromTheFarEnd) {
         }
         EXPECT_EQ(game->combo - comboBefore, dueNow);
         std::vector<std::string> effects = world::playedEffects();
-        EXPECT_EQ(flow::count(effects, "sound/pop.mp3"), dueNow);
+        // Every struck piece pops, but one sound starts at most twice in a frame.
+        EXPECT_EQ(flow::count(effects, "sound/pop.mp3"),
+                  std::min(dueNow, eng::AudioEngine::kMaxStartsPerFrame));
         EXPECT_EQ(flow::count(effects, "sound/over_heat_bomb.mp3"), 0) << "struck bombs stay";
         EXPECT_EQ(flow::count(effects, "sound/angel_effect.mp3"), 0) << "struck crosses stay";
         struck += dueNow;

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
+#include "tests/engine/services/disk_audio.h"
 #include "tests/engine/services/temp_dir.h"
 
 namespace {
@@ -242,6 +247,44 @@ TEST_F(AudioEngineTest, PlaysThroughTheMixerOnADummyDevice) {
 
     audio().useSilentBackend();
     EXPECT_FALSE(audio().hasDevice());
+}
+
+// A device that never blocks (the disk driver with no delay) would have the audio thread mix
+// as fast as it can: paced to the wall clock it stays a small share of one core, yet keeps
+// up with real time.
+TEST_F(AudioEngineTest, AudioThreadDoesRealTimeWorkOnADeviceThatNeverBlocks) {
+    audio_test::DiskAudioDevice device(dir / "out.raw");
+    ASSERT_TRUE(audio().openDevice()) << eng::takeLogLines().size();
+    audio().playBackgroundMusic("sound/tone.wav", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long ticks0 = audio_test::audioThreadTicks();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long ticks1 = audio_test::audioThreadTicks();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    audio().useSilentBackend();
+    ASSERT_GE(ticks0, 0);
+    const double share = double(ticks1 - ticks0) / audio_test::ticksPerSecond() / wall;
+    EXPECT_LT(share, 0.05) << "the audio thread used " << share * 100 << " % of a core";
+    // It did mix: the device got at least a second of stereo float samples.
+    EXPECT_GT(std::filesystem::file_size(dir / "out.raw"), 44100u * 2 * 4);
+}
+
+// The effects a frame asks for: one effect starts at most twice, others are not held back, and
+// the next frame may start it again.
+TEST_F(AudioEngineTest, OneEffectStartsAtMostTwiceAFrame) {
+    audio().useSilentBackend();
+    audio().beginFrame();
+    std::vector<unsigned> ids;
+    for (int i = 0; i < 8; ++i) ids.push_back(audio().playEffect("sound/click.mp3"));
+    EXPECT_NE(audio().playEffect("sound/tone.wav"), 0u);
+    EXPECT_NE(ids[0], 0u);
+    EXPECT_NE(ids[1], 0u);
+    for (size_t i = 2; i < ids.size(); ++i) EXPECT_EQ(ids[i], 0u) << i;
+    EXPECT_EQ(audio().takePlayedEffects().size(), 3u) << "dropped copies are not recorded";
+    audio().beginFrame();
+    EXPECT_NE(audio().playEffect("sound/click.mp3"), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#include "engine/audio/mix_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace eng {
+
+namespace {
+// The limiter lets go over this long after a peak.
+constexpr double kReleaseSeconds = 0.08;
+// Mixing that fell this far behind the clock (a stall) starts counting again from now.
+constexpr double kMaxLag = 0.25;
+}  // namespace
+
+void MixOutput::start(int frequency, int channels) {
+    frequency_ = std::max(1, frequency);
+    channels_ = std::max(1, channels);
+    gain_ = 1.0f;
+    release_ = float(1.0 - std::exp(-1.0 / (kReleaseSeconds * frequency_)));
+    started_ = false;
+    mixedSeconds_ = 0;
+    peak_ = 0.0f;
+}
+
+void MixOutput::limit(float* samples, int frames) {
+    float peak = 0;
+    for (int f = 0; f < frames; ++f) {
+        float* frame = samples + size_t(f) * size_t(channels_);
+        float level = 0;
+        for (int c = 0; c < channels_; ++c) level = std::max(level, std::fabs(frame[c]));
+        // Down at once to whatever keeps this frame under the ceiling, back up slowly.
+        const float allowed = level > kCeiling ? kCeiling / level : 1.0f;
+        gain_ = std::min(allowed, gain_ + (1.0f - gain_) * release_);
+        for (int c = 0; c < channels_; ++c) {
+            frame[c] *= gain_;
+            peak = std::max(peak, std::fabs(frame[c]));
+        }
+    }
+    float seen = peak_.load(std::memory_order_relaxed);
+    while (peak > seen && !peak_.compare_exchange_weak(seen, peak)) {
+    }
+}
+
+void MixOutput::pace(int frames) {
+    const Clock::time_point now = Clock::now();
+    if (!started_) {
+        started_ = true;
+        base_ = now;
+        mixedSeconds_ = 0;
+    }
+    mixedSeconds_ += double(frames) / frequency_;
+    const double elapsed = std::chrono::duration<double>(now - base_).count();
+    double lead = mixedSeconds_ - elapsed;
+    if (lead < -kMaxLag) {
+        base_ = now - std::chrono::duration_cast<Clock::duration>(
+                          std::chrono::duration<double>(mixedSeconds_));
+        lead = 0;
+    }
+    if (lead <= kMaxLead) return;
+    // Never much more than a buffer at a time: the mixer's lock is held meanwhile.
+    const double buffer = double(frames) / frequency_;
+    const double sleep = std::min(lead - kMaxLead, 2 * buffer);
+    std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+}
+
+void SDLCALL MixOutput::postMix(void* self, Uint8* stream, int len) {
+    auto* out = static_cast<MixOutput*>(self);
+    const int frames = len / int(sizeof(float)) / out->channels_;
+    out->limit(reinterpret_cast<float*>(stream), frames);
+    out->pace(frames);
+}
+
+}  // namespace eng

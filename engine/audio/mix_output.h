@@ -1,0 +1,49 @@
+#pragma once
+
+#include <SDL_stdinc.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace eng {
+
+// What every mixed buffer goes through on the audio thread before the device gets it:
+// - a peak limiter, so that effects that start together never add up past full scale (the
+//   mixer works in floating point, which keeps the sum above 1 for the limiter to bring down);
+// - pacing to the wall clock: a device that never makes the mixer wait (a null sink) would
+//   otherwise have it decode and mix as fast as it can. A real device blocks long before the
+//   mix gets that far ahead, so it is never slowed down.
+class MixOutput {
+  public:
+    // The highest level let through: a hair under full scale.
+    static constexpr float kCeiling = 0.97f;
+    // How far ahead of the wall clock the mix may run (the device's own buffering) before the
+    // audio thread sleeps.
+    static constexpr double kMaxLead = 0.15;
+
+    // For a device of `frequency` frames a second, `channels` interleaved float samples each.
+    void start(int frequency, int channels);
+    // Brings one buffer of `frames` frames down to the ceiling, in place, and records its peak.
+    void limit(float* samples, int frames);
+    // Sleeps while the frames mixed so far run ahead of the time since start() by more than
+    // kMaxLead (at most a few buffers' worth at a time).
+    void pace(int frames);
+    // The largest sample magnitude since the last take (any thread).
+    float takePeak() { return peak_.exchange(0.0f); }
+
+    // Mix_SetPostMix's hook: `self` is a MixOutput, the stream float samples.
+    static void SDLCALL postMix(void* self, Uint8* stream, int len);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    int frequency_ = 44100;
+    int channels_ = 2;
+    float gain_ = 1.0f;     // the limiter's current gain
+    float release_ = 0.0f;  // per frame, the share of the way back to 1
+    bool started_ = false;
+    Clock::time_point base_;
+    double mixedSeconds_ = 0;
+    std::atomic<float> peak_{0.0f};
+};
+
+}  // namespace eng

@@ -1,0 +1,64 @@
+#include "engine/audio/mix_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using eng::MixOutput;
+
+constexpr int kRate = 44100;
+
+// A stereo sine of `frames` frames at `level` (the same on both channels).
+std::vector<float> sine(int frames, float level, double hz = 440) {
+    std::vector<float> out;
+    for (int i = 0; i < frames; ++i) {
+        const float s = level * float(std::sin(2 * M_PI * hz * i / kRate));
+        out.push_back(s);
+        out.push_back(s);
+    }
+    return out;
+}
+
+float peakOf(const std::vector<float>& x, size_t from = 0) {
+    float p = 0;
+    for (size_t i = from; i < x.size(); ++i) p = std::max(p, std::fabs(x[i]));
+    return p;
+}
+
+TEST(MixOutput, QuietMixPassesUntouchedAndALoudOneStaysUnderTheCeiling) {
+    for (float level : {0.2f, 0.9f, 1.6f, 8.0f}) {
+        SCOPED_TRACE(level);
+        MixOutput out;
+        out.start(kRate, 2);
+        std::vector<float> x = sine(4096, level);
+        const std::vector<float> original = x;
+        out.limit(x.data(), 4096);
+        if (level < MixOutput::kCeiling) {
+            EXPECT_EQ(x, original);
+        } else {
+            EXPECT_LE(peakOf(x), MixOutput::kCeiling + 1e-6f);
+            EXPECT_GT(peakOf(x), MixOutput::kCeiling * 0.9f) << "limited, not silenced";
+        }
+        EXPECT_NEAR(out.takePeak(), peakOf(x), 1e-6f);
+        EXPECT_EQ(out.takePeak(), 0.0f) << "taken";
+    }
+}
+
+TEST(MixOutput, GainComesBackAfterAPeak) {
+    MixOutput out;
+    out.start(kRate, 2);
+    std::vector<float> burst = sine(2048, 3.0f);
+    out.limit(burst.data(), 2048);
+    // Half a second of a quiet tone later it plays at its own level again.
+    std::vector<float> quiet = sine(kRate / 2, 0.5f);
+    out.limit(quiet.data(), kRate / 2);
+    EXPECT_NEAR(peakOf(quiet, quiet.size() - 2 * 2048), 0.5f, 0.01f);
+    // Right after the burst it was still held down.
+    EXPECT_LT(peakOf(std::vector<float>(quiet.begin(), quiet.begin() + 400)), 0.3f);
+}
+
+}  // namespace
