@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -250,23 +251,31 @@ TEST_F(AudioEngineTest, PlaysThroughTheMixerOnADummyDevice) {
 }
 
 // A device that never blocks (the disk driver with no delay) would have the audio thread mix
-// as fast as it can: paced to the wall clock it stays a small share of one core, yet keeps
-// up with real time.
+// as fast as it can: paced to the wall clock it stays a small share of one core, while music
+// plays and in the background (everything paused, the mixer making silence).
 TEST_F(AudioEngineTest, AudioThreadDoesRealTimeWorkOnADeviceThatNeverBlocks) {
     audio_test::DiskAudioDevice device(dir / "out.raw");
-    ASSERT_TRUE(audio().openDevice()) << eng::takeLogLines().size();
+    ASSERT_TRUE(audio().openDevice());
     audio().playBackgroundMusic("sound/tone.wav", true);
+    audio().playEffect("sound/click.mp3");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const long ticks0 = audio_test::audioThreadTicks();
-    const auto t0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const long ticks1 = audio_test::audioThreadTicks();
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (const char* state : {"playing", "background"}) {
+        SCOPED_TRACE(state);
+        if (std::string(state) == "background") {
+            audio().pauseBackgroundMusic();
+            audio().pauseAllEffects();
+        }
+        const long ticks0 = audio_test::audioThreadTicks();
+        ASSERT_GE(ticks0, 0);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const long ticks1 = audio_test::audioThreadTicks();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double share = double(ticks1 - ticks0) / audio_test::ticksPerSecond() / wall;
+        EXPECT_LT(share, 0.05) << "the audio thread used " << share * 100 << " % of a core";
+    }
     audio().useSilentBackend();
-    ASSERT_GE(ticks0, 0);
-    const double share = double(ticks1 - ticks0) / audio_test::ticksPerSecond() / wall;
-    EXPECT_LT(share, 0.05) << "the audio thread used " << share * 100 << " % of a core";
     // It did mix: the device got at least a second of stereo float samples.
     EXPECT_GT(std::filesystem::file_size(dir / "out.raw"), 44100u * 2 * 4);
 }
