@@ -32,7 +32,7 @@ constexpr size_t kKeptEntries = 64;
 constexpr size_t kShownBytes = 1024;
 // The form is built in a buffer of this size, as the service expects (at most 511 characters).
 constexpr size_t kBodyBuffer = 512;
-// A reply nests no deeper than this; deeper text is refused before it is parsed.
+// A reply nests no deeper than this; deeper text is not parsed.
 constexpr int kMaxDepth = 64;
 
 std::string& endpointSetting() {
@@ -107,40 +107,12 @@ std::optional<std::string> postAddress(const std::string& url, std::string& why)
     return url;
 }
 
-// How deep `text` nests arrays and objects (outside strings), stopping past `limit`.
-int nestingDepth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-// Parses a reply without letting anything escape: too deep a text, a parse error or an
-// exception from the reader all count as "not JSON".
+// Parses a reply without letting anything escape: a parse error, or the reader's exception for
+// too deep a text, both count as "not JSON".
 bool parseReply(std::string_view text, Json::Value& root) {
-    if (nestingDepth(text, kMaxDepth) > kMaxDepth) return false;
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
-    builder["stackLimit"] = kMaxDepth + 8;
+    builder["stackLimit"] = kMaxDepth;
     try {
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         std::string errors;

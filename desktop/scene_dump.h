@@ -14,12 +14,12 @@ class Node;
 // One node and its subtree: class, tag, z, x, y, anchor, scaleX, scaleY, rotation, visible,
 // opacity, children, plus whatever the node's dumpFields() adds.
 Json::Value dumpNode(const eng::Node* node);
-// Adds (or replaces) a top-level member `name` of every dump, filled by `section` at each dump;
-// the game adds what lies outside the scene tree (the ranking client's requests and replies).
-void registerDumpSection(const std::string& name, std::function<Json::Value()> section);
-// {frame, time, stack, scene, audio, log, platform} and the registered sections. Takes (and so
-// empties) the log sink, the played effects and the recorded platform calls: each dump shows what
-// happened since the one before.
+// {frame, time, stack, scene, audio, log, platform}. Takes (and so empties) the log sink,
+// the played effects and the recorded platform calls: each dump shows what happened since
+// the one before.
 Json::Value dumpState();
+// Adds (or replaces) a top-level member `name` of every dump, filled by `section` at each dump:
+// what the game holds outside the scene tree (the ranking client's requests and replies).
+void registerDumpSection(const std::string& name, std::function<Json::Value()> section);
 // Writes dumpState() to `path` as indented JSON; false with `error` set on failure.
 bool writeDump(const std::string& path, std::string& error);
