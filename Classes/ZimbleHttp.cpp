@@ -186,9 +186,9 @@ void ZimbleHttp::callURL(int gameMode, int score) {
 
     char body[kBodyBuffer] = {0};
     const std::string did = percentEncode(getDeviceID());
-    const int type = gameMode + 1;
+    const long long type = static_cast<long long>(gameMode) + 1;  // no overflow for any mode
     const int length =
-        std::snprintf(body, sizeof body, "did=%s%%2C%d%%2C%d&gameType=%d&type=%d&score=%d",
+        std::snprintf(body, sizeof body, "did=%s%%2C%d%%2C%lld&gameType=%d&type=%lld&score=%d",
                       did.c_str(), 1, type, 1, type, score);
     if (length < 0 || static_cast<size_t>(length) >= sizeof body) {
         eng::log(
