@@ -88,7 +88,7 @@ std::optional<std::string> postAddress(const std::string& url, std::string& why)
         }
     }
     std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(c));
+    for (unsigned char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(c));
     size_t hostStart = 0;
     if (lower.rfind("http://", 0) == 0) {
         hostStart = 7;

@@ -132,6 +132,7 @@ TEST_F(RankingPost, OnlyHttpAndHttpsEndpointsAreUsed) {
         {"http://127.0.0.1:" + port + "/v2/rank?game=z", "POST /v2/rank?game=z HTTP/1.1"},
         {"ftp://127.0.0.1:" + port + "/postranking", ""},
         {"file:///etc/passwd", ""},
+        {"\xC3\xA9http://127.0.0.1:" + port + "/postranking", ""},
         {"127.0.0.1:" + port + "/postranking", ""},
         {"http://", ""},
         {"http:///postranking", ""},
