@@ -497,8 +497,9 @@ TEST_F(SdlWindow, WithoutADisplayItSaysSoAndDoesNotOpen) {
 class WindowPicture : public SdlWindow {
   protected:
     // Builds a scene of three sprites from one texture, then changes it frame by frame;
-    // returns the picture after each frame as RGB rows.
-    std::vector<std::vector<uint8_t>> play() {
+    // returns the picture after each frame as RGB rows (only after the last one when
+    // `lookEachFrame` is false).
+    std::vector<std::vector<uint8_t>> play(bool lookEachFrame = true) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32);
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w; ++x) {
@@ -528,10 +529,11 @@ class WindowPicture : public SdlWindow {
             [&] { sprites[2]->setVisible(false); },
             [&] { sprites[1]->setOpacity(100); },
         };
-        for (const auto& change : changes) {
-            change();
+        for (size_t i = 0; i < changes.size(); ++i) {
+            changes[i]();
             backend_->stepFrame();
-            pictures.push_back(rgb(backend_->frameSurface()));
+            if (lookEachFrame || i + 1 == changes.size())
+                pictures.push_back(rgb(backend_->frameSurface()));
         }
         Director::shared().end();
         Director::shared().mainLoop(0);
@@ -573,6 +575,23 @@ TEST_F(WindowPicture, WindowShowsWhatHeadlessDraws) {
             EXPECT_FALSE(windowed[i] == windowed[i - 1]);
         }
     }
+}
+
+// Headless draws only when its picture is looked at: frames that nobody looked at leave no
+// trace, and the picture then is the window's after the same frames.
+TEST_F(WindowPicture, HeadlessLookedAtOnlyAtTheEndShowsTheWindowsLastFrame) {
+    backend_ = eng::Backend::create({.headless = false, .frameWidth = 320, .frameHeight = 512});
+    ASSERT_TRUE(backend_->open());
+    std::vector<std::vector<uint8_t>> windowed = play();
+    backend_->close();
+    backend_.reset();
+    Director::shared().resetForTests();
+    backend_ = eng::Backend::create({.headless = true, .frameWidth = 320, .frameHeight = 512});
+    ASSERT_TRUE(backend_->open());
+    std::vector<std::vector<uint8_t>> headless = play(false);
+    ASSERT_EQ(headless.size(), 1u);
+    ASSERT_FALSE(windowed.empty());
+    EXPECT_TRUE(headless.back() == windowed.back());
 }
 
 }  // namespace
