@@ -57,6 +57,7 @@ bool AudioEngine::openDevice() {
     } else {
         log("AudioEngine: the mixer runs in format 0x%x, not float; no limiter", format);
     }
+    MixerCall call(output_.get());
     Mix_AllocateChannels(kChannels);
     Mix_Volume(-1, mixVolume(effectsVolume_));
     Mix_VolumeMusic(mixVolume(musicVolume_));
@@ -65,6 +66,7 @@ bool AudioEngine::openDevice() {
 }
 
 void AudioEngine::useSilentBackend() {
+    MixerCall call(output_.get());
     if (!deviceOpen_) return;
     Mix_HaltChannel(-1);
     Mix_SetPostMix(nullptr, nullptr);
@@ -77,6 +79,7 @@ void AudioEngine::useSilentBackend() {
 }
 
 void AudioEngine::freeMusic() {
+    MixerCall call(output_.get());
     if (!musicHandle_) return;
     Mix_HaltMusic();
     Mix_FreeMusic(asMusic(musicHandle_));
@@ -84,6 +87,7 @@ void AudioEngine::freeMusic() {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    MixerCall call(output_.get());
     stopBackgroundMusic();
     std::string path = FileUtils::shared().fullPathForFilename(file);
     if (path.empty()) {
@@ -117,29 +121,34 @@ void AudioEngine::stopBackgroundMusic() {
 }
 
 void AudioEngine::pauseBackgroundMusic() {
+    MixerCall call(output_.get());
     if (!playing_) return;
     if (deviceOpen_) Mix_PauseMusic();
     paused_ = true;
 }
 
 void AudioEngine::resumeBackgroundMusic() {
+    MixerCall call(output_.get());
     if (!playing_ || !paused_) return;
     if (deviceOpen_) Mix_ResumeMusic();
     paused_ = false;
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
+    MixerCall call(output_.get());
     // A tune that was not looping stops by itself on a real device.
     if (deviceOpen_ && playing_ && !Mix_PlayingMusic()) return false;
     return playing_;
 }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
+    MixerCall call(output_.get());
     musicVolume_ = clamp01(volume);
     if (deviceOpen_) Mix_VolumeMusic(mixVolume(musicVolume_));
 }
 
 void* AudioEngine::loadChunk(const std::string& path) {
+    MixerCall call(output_.get());
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
@@ -160,6 +169,7 @@ unsigned AudioEngine::playEffect(const std::string& file) {
         return 0;
     }
     if (deviceOpen_) {
+        MixerCall call(output_.get());
         Mix_Chunk* chunk = asChunk(loadChunk(path));
         if (!chunk) return 0;
         int channel = Mix_PlayChannel(-1, chunk, 0);
@@ -180,21 +190,25 @@ unsigned AudioEngine::playEffect(const std::string& file) {
 }
 
 void AudioEngine::setEffectsVolume(float volume) {
+    MixerCall call(output_.get());
     effectsVolume_ = clamp01(volume);
     if (deviceOpen_) Mix_Volume(-1, mixVolume(effectsVolume_));
 }
 
 void AudioEngine::pauseAllEffects() {
+    MixerCall call(output_.get());
     if (deviceOpen_) Mix_Pause(-1);
     effectsPaused_ = true;
 }
 
 void AudioEngine::resumeAllEffects() {
+    MixerCall call(output_.get());
     if (deviceOpen_) Mix_Resume(-1);
     effectsPaused_ = false;
 }
 
 void AudioEngine::stopAllEffects() {
+    MixerCall call(output_.get());
     if (deviceOpen_) Mix_HaltChannel(-1);
 }
 
@@ -208,6 +222,7 @@ void AudioEngine::preloadEffect(const std::string& file) {
 }
 
 void AudioEngine::unloadEffect(const std::string& file) {
+    MixerCall call(output_.get());
     if (!deviceOpen_) return;
     std::string path = FileUtils::shared().fullPathForFilename(file);
     auto it = chunks_.find(path);
@@ -232,6 +247,10 @@ Json::Value AudioEngine::state() const {
 float AudioEngine::takeOutputPeak() {
     if (!deviceOpen_ || !output_) return 0;
     return output_->takePeak();
+}
+
+long AudioEngine::buffersMixed() const {
+    return deviceOpen_ && output_ ? output_->buffersMixed() : 0;
 }
 
 Json::Value AudioEngine::takePlayedEffects() {

@@ -60,6 +60,8 @@ class AudioEngine {
     // The largest sample level (0..1 of full scale) sent to the device since the last take;
     // 0 without a device.
     float takeOutputPeak();
+    // Buffers the device has been given since it opened; 0 without a device.
+    long buffersMixed() const;
 
     // True if SDL_mixer can decode the whole file (needs no open device).
     static bool canDecode(const std::string& path);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace eng {
 
@@ -21,6 +20,7 @@ void MixOutput::start(int frequency, int channels) {
     started_ = false;
     mixedSeconds_ = 0;
     peak_ = 0.0f;
+    buffers_ = 0;
 }
 
 void MixOutput::limit(float* samples, int frames) {
@@ -58,10 +58,26 @@ void MixOutput::pace(int frames) {
         lead = 0;
     }
     if (lead <= kMaxLead) return;
-    // Never much more than a buffer at a time: the mixer's lock is held meanwhile.
+    // Never much more than a buffer at a time, and not at all while the engine's thread waits
+    // for the mixer's lock, which is held meanwhile.
     const double buffer = double(frames) / frequency_;
     const double sleep = std::min(lead - kMaxLead, 2 * buffer);
-    std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+    std::unique_lock lock(callersMutex_);
+    callersChanged_.wait_for(lock, std::chrono::duration<double>(sleep),
+                             [this] { return callers_ > 0; });
+}
+
+void MixOutput::enterCaller() {
+    {
+        std::lock_guard lock(callersMutex_);
+        ++callers_;
+    }
+    callersChanged_.notify_all();
+}
+
+void MixOutput::leaveCaller() {
+    std::lock_guard lock(callersMutex_);
+    --callers_;
 }
 
 void SDLCALL MixOutput::postMix(void* self, Uint8* stream, int len) {
@@ -69,6 +85,7 @@ void SDLCALL MixOutput::postMix(void* self, Uint8* stream, int len) {
     const int frames = len / int(sizeof(float)) / out->channels_;
     out->limit(reinterpret_cast<float*>(stream), frames);
     out->pace(frames);
+    ++out->buffers_;
 }
 
 }  // namespace eng

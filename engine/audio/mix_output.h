@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace eng {
 
@@ -28,6 +30,12 @@ class MixOutput {
     // Sleeps while the frames mixed so far run ahead of the time since start() by more than
     // kMaxLead (at most a few buffers' worth at a time).
     void pace(int frames);
+    // SDL holds the mixer's lock while the audio thread sleeps here, so a thread about to call
+    // the mixer says so first: the sleep ends at once and stays off until it is done.
+    void enterCaller();
+    void leaveCaller();
+    // Buffers mixed since start() (any thread).
+    long buffersMixed() const { return buffers_.load(); }
     // The largest sample magnitude since the last take (any thread).
     float takePeak() { return peak_.exchange(0.0f); }
 
@@ -44,6 +52,27 @@ class MixOutput {
     Clock::time_point base_;
     double mixedSeconds_ = 0;
     std::atomic<float> peak_{0.0f};
+    std::atomic<long> buffers_{0};
+    std::mutex callersMutex_;
+    std::condition_variable callersChanged_;
+    int callers_ = 0;  // under callersMutex_
+};
+
+// Marks a call into the mixer from the engine's thread for as long as it lives (see
+// MixOutput::enterCaller); does nothing without an output.
+class MixerCall {
+  public:
+    explicit MixerCall(MixOutput* output) : output_(output) {
+        if (output_) output_->enterCaller();
+    }
+    ~MixerCall() {
+        if (output_) output_->leaveCaller();
+    }
+    MixerCall(const MixerCall&) = delete;
+    MixerCall& operator=(const MixerCall&) = delete;
+
+  private:
+    MixOutput* output_;
 };
 
 }  // namespace eng
