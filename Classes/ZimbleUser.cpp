@@ -23,7 +23,7 @@ void readBool(const Json::Value& obj, const char* key, bool& out) {
     if (v.isConvertibleTo(Json::booleanValue)) {
         out = v.asBool();
     } else {
-        eng::log("user.json: \"%s\" is not a boolean; kept %d", key, out);
+        eng::logWarning("user.json: \"%s\" is not a boolean; kept %d", key, out);
     }
 }
 
@@ -33,7 +33,7 @@ void readFloat(const Json::Value& obj, const char* key, float& out) {
     if (v.isConvertibleTo(Json::realValue)) {
         out = static_cast<float>(v.asDouble());
     } else {
-        eng::log("user.json: \"%s\" is not a number; kept %g", key, out);
+        eng::logWarning("user.json: \"%s\" is not a number; kept %g", key, out);
     }
 }
 
@@ -43,7 +43,7 @@ void readInt(const Json::Value& obj, const char* key, int& out) {
     if (v.isConvertibleTo(Json::intValue)) {
         out = v.asInt();
     } else {
-        eng::log("user.json: \"%s\" is not a 32-bit integer; kept %d", key, out);
+        eng::logWarning("user.json: \"%s\" is not a 32-bit integer; kept %d", key, out);
     }
 }
 
@@ -53,7 +53,7 @@ void readString(const Json::Value& obj, const char* key, std::string& out) {
     if (v.isConvertibleTo(Json::stringValue)) {
         out = v.asString();
     } else {
-        eng::log("user.json: \"%s\" is not a string; kept \"%s\"", key, out.c_str());
+        eng::logWarning("user.json: \"%s\" is not a string; kept \"%s\"", key, out.c_str());
     }
 }
 
@@ -119,7 +119,7 @@ void ZimbleUser::load(const Json::Value& parsed) {
     // Only an object has members; anything else loads as an empty profile file would.
     static const Json::Value kEmpty(Json::objectValue);
     if (!parsed.isObject() && !parsed.isNull()) {
-        eng::log("user.json: the root is not an object; nothing loaded");
+        eng::logWarning("user.json: the root is not an object; nothing loaded");
     }
     const Json::Value& root = parsed.isObject() ? parsed : kEmpty;
 
@@ -156,7 +156,7 @@ void ZimbleUser::loadSubmitScores(const Json::Value& list) {
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& entry = list[i];
         if (!entry.isObject()) {
-            eng::log("user.json: submitScore[%u] is not an object; skipped", i);
+            eng::logWarning("user.json: submitScore[%u] is not an object; skipped", i);
             continue;
         }
         auto* score = new ZimbleScore();
@@ -172,21 +172,22 @@ void ZimbleUser::loadScoreRecords(const Json::Value& list) {
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& entry = list[i];
         if (!entry.isObject()) {
-            eng::log("user.json: scoreRecord[%u] is not an object; skipped", i);
+            eng::logWarning("user.json: scoreRecord[%u] is not an object; skipped", i);
             continue;
         }
         // A record is only ever looked up by its "level_<n>" name, so one whose name is not a
         // string, or too long for the name field, could never be found: it is dropped.
         const Json::Value& name = entry["level"];
         if (!name.isString()) {
-            eng::log("user.json: scoreRecord[%u] has no level name; skipped", i);
+            eng::logWarning("user.json: scoreRecord[%u] has no level name; skipped", i);
             continue;
         }
         const std::string text = name.asString();
         auto* record = new ZimbleStageData();
         if (text.size() >= sizeof record->level) {
-            eng::log("user.json: scoreRecord[%u] level name of %zu characters is too long; skipped",
-                     i, text.size());
+            eng::logWarning(
+                "user.json: scoreRecord[%u] level name of %zu characters is too long; skipped", i,
+                text.size());
             delete record;
             continue;
         }
@@ -255,7 +256,7 @@ void ZimbleUser::writeJson(const Json::Value& root) {
     const std::string text = Json::StyledWriter().write(root);
     eng::log("Writing to file %s", text.c_str());
     if (!eng::FileUtils::writeFileAtomically(filePath(), text + "\n")) {
-        eng::log("user.json: the profile could not be saved; the old file is kept");
+        eng::logWarning("user.json: the profile could not be saved; the old file is kept");
     }
 }
 

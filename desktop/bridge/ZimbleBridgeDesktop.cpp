@@ -72,7 +72,7 @@ void spawnOpener(const std::string& program, const std::string& url) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        eng::log("openURLJNI: cannot run %s: %s", program.c_str(), std::strerror(rc));
+        eng::logWarning("openURLJNI: cannot run %s: %s", program.c_str(), std::strerror(rc));
         return;
     }
     std::thread([pid] {
@@ -137,7 +137,7 @@ std::string getDeviceID() {
     if (isDeviceId(id)) return id;
     id = newDeviceId();
     if (!eng::FileUtils::writeFileAtomically(path, id + "\n")) {
-        eng::log("getDeviceID: cannot keep the device identifier in %s", path.c_str());
+        eng::logWarning("getDeviceID: cannot keep the device identifier in %s", path.c_str());
     }
     return id;
 }
@@ -152,7 +152,8 @@ void openURLJNI(const char* url) {
     const std::string link = url ? url : "";
     record("openURLJNI", args({link}));
     if (!isOpenableLink(link)) {
-        eng::log("openURLJNI: not opening '%s': only http, https and mailto links", link.c_str());
+        eng::logWarning("openURLJNI: not opening '%s': only http, https and mailto links",
+                        link.c_str());
         return;
     }
     if (runnerOptions().headless) return;

@@ -93,7 +93,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPa
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     std::string path = findFile(root_, searchPaths_, name);
-    if (path.empty()) log("FileUtils: file not found: '%s'", name.c_str());
+    if (path.empty()) logWarning("FileUtils: file not found: '%s'", name.c_str());
     return path;
 }
 
@@ -104,7 +104,8 @@ bool FileUtils::isFileExist(const std::string& name) const {
 std::string FileUtils::writablePath() const {
     std::lock_guard lock(writableMutex_);
     std::string dir = writable_.empty() ? defaultWritableDir() : withSlash(writable_);
-    if (!makeDirectories(dir)) log("FileUtils: cannot create writable directory %s", dir.c_str());
+    if (!makeDirectories(dir))
+        logWarning("FileUtils: cannot create writable directory %s", dir.c_str());
     return dir;
 }
 
@@ -118,13 +119,13 @@ std::vector<unsigned char> FileUtils::getFileData(const std::string& name) const
     if (path.empty()) return {};  // already logged
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        log("FileUtils: cannot open %s", path.c_str());
+        logWarning("FileUtils: cannot open %s", path.c_str());
         return {};
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
     if (in.bad()) {
-        log("FileUtils: cannot read %s", path.c_str());
+        logWarning("FileUtils: cannot read %s", path.c_str());
         return {};
     }
     return bytes;
@@ -137,7 +138,7 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) {
     if (path.empty() || path.back() == '/') {
-        log("FileUtils: cannot write to '%s': not a file name", path.c_str());
+        logWarning("FileUtils: cannot write to '%s': not a file name", path.c_str());
         return false;
     }
     const size_t slash = path.rfind('/');
@@ -147,7 +148,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
 
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
-        log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(errno));
+        logWarning("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     // mkstemp makes the file 0600; a saved file is readable like any other the app writes.
@@ -168,7 +169,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(err));
+        logWarning("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(err));
         return false;
     }
     // Makes the rename itself durable.

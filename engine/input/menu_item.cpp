@@ -40,7 +40,7 @@ void MenuItem::dumpFields(Json::Value& out) const {
 RefPtr<MenuItemSprite> MenuItemSprite::create(Sprite* normal, Sprite* selected, Callback callback,
                                               Sprite* disabled) {
     if (!normal) {
-        log("MenuItemSprite: no normal image");
+        logWarning("MenuItemSprite: no normal image");
         return nullptr;
     }
     auto item = RefPtr<MenuItemSprite>::adopt(new MenuItemSprite());
@@ -108,13 +108,14 @@ RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile,
                                             const std::string& selectedFile, Callback callback) {
     auto normal = Sprite::create(normalFile);
     if (!normal) {
-        log("MenuItemImage: can't load normal image %s", normalFile.c_str());
+        logWarning("MenuItemImage: can't load normal image %s", normalFile.c_str());
         return nullptr;
     }
     RefPtr<Sprite> selected;
     if (!selectedFile.empty()) {
         selected = Sprite::create(selectedFile);
-        if (!selected) log("MenuItemImage: can't load selected image %s", selectedFile.c_str());
+        if (!selected)
+            logWarning("MenuItemImage: can't load selected image %s", selectedFile.c_str());
     }
     return createWithSprites(normal.get(), selected.get(), std::move(callback));
 }
@@ -122,7 +123,7 @@ RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile,
 RefPtr<MenuItemImage> MenuItemImage::createWithSprites(Sprite* normal, Sprite* selected,
                                                        Callback callback) {
     if (!normal) {
-        log("MenuItemImage: no normal image");
+        logWarning("MenuItemImage: no normal image");
         return nullptr;
     }
     auto item = RefPtr<MenuItemImage>::adopt(new MenuItemImage());

@@ -56,11 +56,11 @@ Director::~Director() { delete impl_; }
 // --- Scene stack ---------------------------------------------------------------------------
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
-        log("Director::runWithScene: null scene");
+        logWarning("Director::runWithScene: null scene");
         return;
     }
     if (!impl_->stack.empty()) {
-        log("Director::runWithScene: a scene is running already; replacing it");
+        logWarning("Director::runWithScene: a scene is running already; replacing it");
         replaceScene(scene);
         return;
     }
@@ -71,7 +71,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) {
-        log("Director::replaceScene: null scene");
+        logWarning("Director::replaceScene: null scene");
         return;
     }
     if (impl_->stack.empty()) {
@@ -85,7 +85,7 @@ void Director::replaceScene(Scene* scene) {
 
 void Director::pushScene(Scene* scene) {
     if (!scene) {
-        log("Director::pushScene: null scene");
+        logWarning("Director::pushScene: null scene");
         return;
     }
     impl_->stack.emplace_back(scene);

@@ -140,6 +140,10 @@ std::vector<Place> places() {
         {{"menu.item.text"}, 18, 130},
         // item descriptions between the item button and the add button
         {{"item.item1.text", "item.item2.text", "item.item3.text"}, 16, 140},
+        // the level caption on Classic's score panel, left of the level number, and on the
+        // level card, left of the big number
+        {{"game.level.text"}, 18, 60},
+        {{"game.level.text"}, 35, 150},
         // captions left of the right-aligned values of the summary
         {summary, 20, 150},
         // tutorial lines, centred on the 320-point screen

@@ -13,15 +13,17 @@ from svgkit import (FONT, doc, lin_grad, polar, rad_grad, shade, sparkle_path, s
 
 INK = "#3a2440"  # eyes, mouths and lines
 
-# Per kind: base colour and outline. Each kind also has its own silhouette and marking.
+# Per kind: base colour and outline. Each kind also has its own silhouette and marking. The
+# base colours are tuned so that every kind stays apart for colour-blind players too
+# (palette.py checks them in every art build).
 KINDS = {
-    1: dict(name="cat", base="#ff5467", line="#a31d36"),
-    2: dict(name="glasses", base="#ff9a24", line="#a85200"),
+    1: dict(name="cat", base="#f44d65", line="#a31d36"),
+    2: dict(name="glasses", base="#e78409", line="#a85200"),
     3: dict(name="chick", base="#ffd42e", line="#a87800"),
-    4: dict(name="flower", base="#58cf52", line="#1e7a28"),
-    5: dict(name="cyclops", base="#3f8cff", line="#1a3f9e"),
-    6: dict(name="ghost", base="#a66cf2", line="#5a27a0"),
-    7: dict(name="drop", base="#ff86cc", line="#b0357c"),
+    4: dict(name="flower", base="#64db5d", line="#1e7a28"),
+    5: dict(name="cyclops", base="#0378fa", line="#1a3f9e"),
+    6: dict(name="ghost", base="#be7fe7", line="#5a27a0"),
+    7: dict(name="drop", base="#fe85c8", line="#b0357c"),
 }
 
 # Where the piece places each face part (piece space, y up) and the part's frame size.
@@ -529,19 +531,24 @@ def cross_overlay(i):
 # ---------------------------------------------------------------- badges
 
 def sugar_badge():
-    """A wrapped sweet (40 x 40; shown small on a piece and bigger when collected)."""
-    sid, sg = rad_grad([(0, "#fff"), (0.5, "#ff8fc8"), (1, "#e0307f")], cx=0.35, cy=0.3)
+    """A wrapped sweet (40 x 40; shown at 0.3 on a piece, where it must still read at a
+    glance: it fills its box, with a white halo and a dark outline that stand out on every
+    kind's colour, and bold stripes)."""
+    sid, sg = rad_grad([(0, "#fff"), (0.45, "#ff6fb8"), (1, "#d0206f")], cx=0.35, cy=0.3)
+    wraps = ('<path d="M9 20 L3.5 10.5 L6 20 L3.5 29.5 Z"/>'
+             '<path d="M31 20 L36.5 10.5 L34 20 L36.5 29.5 Z"/>')
+    body = '<ellipse cx="20" cy="20" rx="13" ry="11.5"/>'
     return (f'<defs>{sg}</defs><g transform="rotate(-25 20 20)">'
-            f'<path d="M10 20 L2 12 L3.5 20 L2 28 Z" fill="#ffd23f" stroke="#b57a00" '
-            f'stroke-width="1.3" stroke-linejoin="round"/>'
-            f'<path d="M30 20 L38 12 L36.5 20 L38 28 Z" fill="#ffd23f" stroke="#b57a00" '
-            f'stroke-width="1.3" stroke-linejoin="round"/>'
-            f'<ellipse cx="20" cy="20" rx="11.5" ry="10" fill="url(#{sid})" stroke="#a3105a" '
-            f'stroke-width="1.6"/>'
-            f'<path d="M13 13 Q18 20 13 27 M20 10.5 Q25 20 20 29.5 M27 13 Q32 20 27 27" '
-            f'fill="none" stroke="#fff" stroke-width="2" opacity="0.8"/>'
-            f'<ellipse cx="15" cy="15" rx="3.5" ry="2" fill="#fff" opacity="0.8" '
-            f'transform="rotate(-30 15 15)"/></g>')
+            f'<g fill="#fff" stroke="#fff" stroke-width="5" stroke-linejoin="round">'
+            f'{wraps}{body}</g>'
+            f'<g fill="#ffd23f" stroke="#7a3a00" stroke-width="2.4" stroke-linejoin="round">'
+            f'{wraps}</g>'
+            f'<ellipse cx="20" cy="20" rx="13" ry="11.5" fill="url(#{sid})" stroke="#6a0636" '
+            f'stroke-width="2.6"/>'
+            f'<path d="M14.5 10.5 Q19.5 20 14.5 29.5 M23 9 Q28 20 23 31" fill="none" '
+            f'stroke="#fff" stroke-width="3.2" stroke-linecap="round" opacity="0.95"/>'
+            f'<ellipse cx="14.5" cy="14" rx="3.5" ry="2" fill="#fff" opacity="0.8" '
+            f'transform="rotate(-30 14.5 14)"/></g>')
 
 
 def multiple_badge():

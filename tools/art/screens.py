@@ -130,10 +130,13 @@ def game_background(mode):
     tg, tgd = lin_grad([(0, top[0]), (1, top[1])])
     bg, bgd = lin_grad([(0, bottom[0]), (1, bottom[1])])
     t, b = CELLS_TOP, CELLS_BOTTOM
-    # Scalloped edges reach 3 points into the window like an icing rim.
-    top_edge = f"M0 0 L{W} 0 L{W} {t}"
+    # Scalloped edges reach into the window like an icing rim. At the top even the rim's
+    # notches lie 1 point below the cells' top edge (its scallops 4), so that a piece coming
+    # in from above never shows in them before it reaches the cells.
+    rim = t + 1
+    top_edge = f"M0 0 L{W} 0 L{W} {rim}"
     for x in range(W, 0, -10):
-        top_edge += f" Q{x - 5} {t + 6} {x - 10} {t}"
+        top_edge += f" Q{x - 5} {rim + 6} {x - 10} {rim}"
     top_edge += " Z"
     bot_edge = f"M0 {H} L{W} {H} L{W} {b}"
     for x in range(W, 0, -10):
@@ -147,9 +150,9 @@ def game_background(mode):
     body += (f'<path d="{top_edge}" fill="none" stroke="{lace}" stroke-width="2" opacity="0.9" '
              f'transform="translate(0 0)" stroke-dasharray="0 {W + t} 1000"/>')
     # Icing lines along the window.
-    wave_t = f"M0 {t}"
+    wave_t = f"M0 {rim}"
     for x in range(0, W, 10):
-        wave_t += f" Q{x + 5} {t + 6} {x + 10} {t}"
+        wave_t += f" Q{x + 5} {rim + 6} {x + 10} {rim}"
     wave_b = f"M0 {b}"
     for x in range(0, W, 10):
         wave_b += f" Q{x + 5} {b - 6} {x + 10} {b}"

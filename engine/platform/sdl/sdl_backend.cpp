@@ -33,7 +33,7 @@ bool SdlBackend::open() {
     // SDL_FRAMEBUFFER_ACCELERATION still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log("Window: cannot start SDL video: %s", SDL_GetError());
+        logWarning("Window: cannot start SDL video: %s", SDL_GetError());
         return false;
     }
     videoInited_ = true;
@@ -41,7 +41,7 @@ bool SdlBackend::open() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && !SDL_getenv("SDL_VIDEODRIVER") &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        log("Window: no display to show a window on; run with --headless instead");
+        logWarning("Window: no display to show a window on; run with --headless instead");
         return false;
     }
 
@@ -59,13 +59,13 @@ bool SdlBackend::open() {
     window_ = SDL_CreateWindow("Zimble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        log("Window: cannot open a %dx%d window: %s", w, h, SDL_GetError());
+        logWarning("Window: cannot open a %dx%d window: %s", w, h, SDL_GetError());
         return false;
     }
     SDL_SetWindowMinimumSize(window_, int(kDesignWidth / 2), int(kDesignHeight / 2));
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
-        log("Window: no window surface: %s", SDL_GetError());
+        logWarning("Window: no window surface: %s", SDL_GetError());
         return false;
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
@@ -110,7 +110,7 @@ void SdlBackend::surfaceChanged() {
     resetRenderer();
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
-        log("Window: no window surface after a resize: %s", SDL_GetError());
+        logWarning("Window: no window surface after a resize: %s", SDL_GetError());
         return;
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
