@@ -66,8 +66,8 @@ def _silhouette(k):
                 '<ellipse cx="16.5" cy="7.5" rx="2.2" ry="4.2" transform="rotate(-25 16.5 7.5)"/>'
                 '<ellipse cx="20.5" cy="6" rx="2.4" ry="4.8"/>'
                 '<ellipse cx="24" cy="8" rx="2" ry="3.6" transform="rotate(30 24 8)"/>'
-                '<ellipse cx="5.5" cy="25" rx="3.5" ry="5.5" transform="rotate(25 5.5 25)"/>'
-                '<ellipse cx="34.5" cy="25" rx="3.5" ry="5.5" transform="rotate(-25 34.5 25)"/>')
+                '<ellipse cx="6.3" cy="25" rx="3.5" ry="5.5" transform="rotate(25 6.3 25)"/>'
+                '<ellipse cx="33.7" cy="25" rx="3.5" ry="5.5" transform="rotate(-25 33.7 25)"/>')
     if k == 4:  # scalloped flower edge
         bumps = []
         for i in range(10):
@@ -282,8 +282,8 @@ def eyebrow(side):
 def ribbon():
     x, y = sv(PARTS["4-ribbon"][0])
     return (f'<g stroke="#b01e6a" stroke-width="0.9" stroke-linejoin="round" fill="#ff5fae">'
-            f'<path d="M{x} {y} L{x - 6.4} {y - 4.6} Q{x - 7.6} {y} {x - 6.4} {y + 4.6} Z"/>'
-            f'<path d="M{x} {y} L{x + 6.4} {y - 4.6} Q{x + 7.6} {y} {x + 6.4} {y + 4.6} Z"/>'
+            f'<path d="M{x} {y} L{x - 4.8} {y - 4.4} Q{x - 5.6} {y} {x - 4.8} {y + 4.4} Z"/>'
+            f'<path d="M{x} {y} L{x + 4.8} {y - 4.4} Q{x + 5.6} {y} {x + 4.8} {y + 4.4} Z"/>'
             f'</g><circle cx="{x}" cy="{y}" r="2.1" fill="#ffd1ea" stroke="#b01e6a" '
             f'stroke-width="0.9"/>'
             f'<path d="M{x - 5} {y - 2} L{x - 3} {y - 0.8} M{x + 5} {y - 2} L{x + 3} {y - 0.8}" '
@@ -572,15 +572,17 @@ def fire_badge():
 
 
 def focus_ring():
-    """The selection ring: a thick glowing candy ring with pink corner brackets (40 x 40)."""
+    """The selection ring: a thick glowing candy ring with pink corner brackets (40 x 40). It
+    keeps 1 point clear at each side: the left column's pieces stand 1 point over the
+    screen's left edge."""
     brackets = "".join(
-        f'<path d="M2.5 11.5 L2.5 5 Q2.5 2.5 5 2.5 L11.5 2.5" transform="rotate({r} 20 20)"/>'
+        f'<path d="M3.2 11.5 L3.2 5.7 Q3.2 3.2 5.7 3.2 L11.5 3.2" transform="rotate({r} 20 20)"/>'
         for r in (0, 90, 180, 270))
-    return (f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#fff" stroke-width="5.5" '
+    return (f'<circle cx="20" cy="20" r="16.2" fill="none" stroke="#fff" stroke-width="5.5" '
             f'opacity="0.55"/>'
-            f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#c05000" stroke-width="4"/>'
-            f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#ffe23a" stroke-width="2.6"/>'
-            f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#fff" stroke-width="1" '
+            f'<circle cx="20" cy="20" r="16.2" fill="none" stroke="#c05000" stroke-width="4"/>'
+            f'<circle cx="20" cy="20" r="16.2" fill="none" stroke="#ffe23a" stroke-width="2.6"/>'
+            f'<circle cx="20" cy="20" r="16.2" fill="none" stroke="#fff" stroke-width="1" '
             f'stroke-dasharray="3 4"/>'
             f'<g fill="none" stroke="#8a1050" stroke-width="4" stroke-linecap="round">'
             f'{brackets}</g>'

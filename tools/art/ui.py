@@ -394,10 +394,10 @@ AWARD_W, AWARD_H = 104, 60
 def award():
     """A new best: a gold medal with a crown. The game hangs the picture by the point
     (0.7 w, 0.5 h), at the right end of the value labels, and rocks it 15 degrees either way
-    around that point; the medal lies wholly to the right of it (16 to 30 points), so that it
+    around that point; the medal lies wholly to the right of it (4 to 29 points), so that it
     never covers a value and stays on the screen."""
     w, h = AWARD_W, AWARD_H
-    cx, cy, r = 0.7 * w + 18, 0.5 * h - 5, 11.5  # SVG space (y down)
+    cx, cy, r = 0.7 * w + 16.5, 0.5 * h - 5, 11.5  # SVG space (y down)
     gid, g = rad_grad([(0, "#fff7c0"), (0.6, "#ffd23f"), (1, "#e08a00")], cx=0.4, cy=0.35)
     ribbons = (f'<path d="M{cx - 6} {cy + 6} L{cx - 8} {cy + 19} L{cx - 4.5} {cy + 16.5} '
                f'L{cx - 2} {cy + 20} L{cx} {cy + 8} Z" fill="#4f8cff" stroke="#1a3f9e" '
