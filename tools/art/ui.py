@@ -341,13 +341,13 @@ def blazing():
     gid3, g3 = lin_grad([(0, "#ffb000", 0), (1, "#ff8a00", 0.45)])
     gid4, g4 = lin_grad([(0, "#ff8a00", 0.45), (1, "#ffb000", 0)])
     mid = uid("m", "blazing window")
-    blur = uid("f", "blazing window edge")
-    mask = (f'<filter id="{blur}" x="-10%" y="-10%" width="120%" height="120%">'
-            f'<feGaussianBlur stdDeviation="1.2"/></filter>'
-            f'<mask id="{mid}" maskUnits="userSpaceOnUse" x="0" y="0" width="320" height="512">'
-            f'<rect width="320" height="512" fill="#fff"/>'
-            f'<rect x="-20" y="85" width="360" height="328" fill="#000" filter="url(#{blur})"/>'
-            f'</mask>')
+    fade_in, fi = lin_grad([(0, "#fff"), (1, "#000")])
+    fade_out, fo = lin_grad([(0, "#000"), (1, "#fff")])
+    mask = (f'{fi}{fo}<mask id="{mid}" maskUnits="userSpaceOnUse" x="0" y="0" width="320" '
+            f'height="512"><rect width="320" height="512" fill="#fff"/>'
+            f'<rect y="80" width="320" height="8" fill="url(#{fade_in})"/>'
+            f'<rect y="88" width="320" height="322" fill="#000"/>'
+            f'<rect y="410" width="320" height="8" fill="url(#{fade_out})"/></mask>')
     flames = "".join(
         f'<path d="M{x} 512 Q{x + 6} 496 {x + 2} {482 - (x * 7) % 18} Q{x + 12} 496 {x + 16} 512 Z" '
         f'fill="#ff8a00" opacity="0.55"/>' for x in range(0, 320, 16))
