@@ -532,23 +532,23 @@ def cross_overlay(i):
 
 def sugar_badge():
     """A wrapped sweet (40 x 40; shown at 0.3 on a piece, where it must still read at a
-    glance: it fills its box, with a white halo and a dark outline that stand out on every
-    kind's colour, and bold stripes)."""
-    sid, sg = rad_grad([(0, "#fff"), (0.45, "#ff6fb8"), (1, "#d0206f")], cx=0.35, cy=0.3)
-    wraps = ('<path d="M9 20 L3.5 10.5 L6 20 L3.5 29.5 Z"/>'
-             '<path d="M31 20 L36.5 10.5 L34 20 L36.5 29.5 Z"/>')
-    body = '<ellipse cx="20" cy="20" rx="13" ry="11.5"/>'
-    return (f'<defs>{sg}</defs><g transform="rotate(-25 20 20)">'
-            f'<g fill="#fff" stroke="#fff" stroke-width="5" stroke-linejoin="round">'
+    glance: a big round sweet filling its box, a white halo and a dark outline that stand out
+    on every kind's colour, and bold stripes)."""
+    sid, sg = rad_grad([(0, "#fff"), (0.4, "#ff5fae"), (1, "#c8106a")], cx=0.35, cy=0.3)
+    wraps = ('<path d="M8 20 L1.8 11 Q0.8 20 1.8 29 Z"/>'
+             '<path d="M32 20 L38.2 11 Q39.2 20 38.2 29 Z"/>')
+    body = '<circle cx="20" cy="20" r="13.6"/>'
+    return (f'<defs>{sg}</defs><g transform="rotate(-20 20 20)">'
+            f'<g fill="#fff" stroke="#fff" stroke-width="5.5" stroke-linejoin="round">'
             f'{wraps}{body}</g>'
-            f'<g fill="#ffd23f" stroke="#7a3a00" stroke-width="2.4" stroke-linejoin="round">'
+            f'<g fill="#ffd23f" stroke="#6a3000" stroke-width="2.6" stroke-linejoin="round">'
             f'{wraps}</g>'
-            f'<ellipse cx="20" cy="20" rx="13" ry="11.5" fill="url(#{sid})" stroke="#6a0636" '
-            f'stroke-width="2.6"/>'
-            f'<path d="M14.5 10.5 Q19.5 20 14.5 29.5 M23 9 Q28 20 23 31" fill="none" '
-            f'stroke="#fff" stroke-width="3.2" stroke-linecap="round" opacity="0.95"/>'
-            f'<ellipse cx="14.5" cy="14" rx="3.5" ry="2" fill="#fff" opacity="0.8" '
-            f'transform="rotate(-30 14.5 14)"/></g>')
+            f'<circle cx="20" cy="20" r="13.6" fill="url(#{sid})" stroke="#5a0430" '
+            f'stroke-width="3"/>'
+            f'<path d="M14 9.5 Q20 20 14 30.5 M23.5 7.5 Q30 20 23.5 32.5" fill="none" '
+            f'stroke="#fff" stroke-width="3.6" stroke-linecap="round"/>'
+            f'<ellipse cx="13.5" cy="13" rx="3.5" ry="2" fill="#fff" opacity="0.85" '
+            f'transform="rotate(-30 13.5 13)"/></g>')
 
 
 def multiple_badge():
