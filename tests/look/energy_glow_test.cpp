@@ -34,6 +34,8 @@ TEST(EnergyGlow, LeavesEveryCellsColourAndLightsTheInterface) {
             SDL_Surface* plain = look::render(scene, density);
             game->blazingSprite->setVisible(true);
             SDL_Surface* glowing = look::render(scene, density);
+            look::keepShot(glowing, std::string(mode == ModeClassic ? "Classic" : "Blitz") + "_" +
+                                        std::to_string(density) + "x_energy");
 
             double worstCell = 0;
             for (int c = 0; c < 8; ++c) {

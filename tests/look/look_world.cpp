@@ -1,9 +1,11 @@
 #include "tests/look/look_world.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "Classes/GameApplication.h"
@@ -160,6 +162,21 @@ SDL_Surface* render(eng::Node* scene, float scale) {
     renderer.setDesignSize({320, 512});
     renderer.render(scene, target, SDL_Rect{0, 0, w, h}, true);
     return target;
+}
+
+void keepShot(SDL_Surface* picture, const std::string& name) {
+    const char* folder = std::getenv("ZIMBLE_LOOK_SHOTS");
+    if (!folder || !*folder) return;
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    EXPECT_EQ(IMG_SavePNG(picture, path.c_str()), 0) << path << ": " << IMG_GetError();
+}
+
+void keepShot(eng::Node* scene, float scale, const std::string& name) {
+    const char* folder = std::getenv("ZIMBLE_LOOK_SHOTS");
+    if (!folder || !*folder) return;
+    SDL_Surface* picture = render(scene, scale);
+    keepShot(picture, name);
+    SDL_FreeSurface(picture);
 }
 
 Rgb meanColour(SDL_Surface* picture, float scale, const eng::Rect& r) {

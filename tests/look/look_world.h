@@ -40,6 +40,11 @@ std::vector<VisiblePoint> ownVisiblePoints(eng::Node* node, int minAlpha = 24);
 // pixels per point, as a window of that size shows it (the caller frees it).
 SDL_Surface* render(eng::Node* scene, float scale);
 
+// With ZIMBLE_LOOK_SHOTS set to a folder, writes `picture` there as NAME.png, for review.
+void keepShot(SDL_Surface* picture, const std::string& name);
+// The same for the running scene rendered at `scale`.
+void keepShot(eng::Node* scene, float scale, const std::string& name);
+
 // Mean colour of the pixels inside the design rectangle `r` of a rendered picture.
 struct Rgb {
     double r = 0, g = 0, b = 0;

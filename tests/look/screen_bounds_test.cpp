@@ -68,11 +68,14 @@ TEST(ScreenBounds, EveryPictureOfEveryGameScreenIsOnTheScreen) {
         for (tagGameMode mode : {ModeClassic, ModeBlitz}) {
             SCOPED_TRACE(std::string(modeName(mode)) + " at " + std::to_string(density) + "x");
             ASSERT_TRUE(look::launchAt(density)) << "the art of this density is not built";
+            const std::string shot =
+                std::string(modeName(mode)) + "_" + std::to_string(density) + "x";
 
             // The opening card or popup at rest over the board.
             eng::Director::shared().runWithScene(ZimbleScene::sceneWithGameMode(mode));
             world::frames(45);
             EXPECT_EQ(offScreen(running()), "") << "opening";
+            look::keepShot(running(), density, shot + "_opening");
 
             // In play, with the energy glow, (Blitz) the multiplier badge at its top value and a
             // selected piece in the left column, which stands 1 point over the screen's edge.
@@ -94,6 +97,7 @@ TEST(ScreenBounds, EveryPictureOfEveryGameScreenIsOnTheScreen) {
             // The selection's squash-and-stretch comes back to this look every 0.45 s.
             game->heads[0][3]->setScale(1);
             EXPECT_EQ(offScreen(running()), "") << "in play";
+            look::keepShot(running(), density, shot + "_in_play");
 
             // The summary of a new best, with every value and the award shown.
             game = world::startGame(mode);
@@ -103,6 +107,7 @@ TEST(ScreenBounds, EveryPictureOfEveryGameScreenIsOnTheScreen) {
             game->showStatistics();
             world::frames(4 * 60);
             EXPECT_EQ(offScreen(running()), "") << "summary";
+            look::keepShot(running(), density, shot + "_summary");
         }
     }
 }
