@@ -17,7 +17,7 @@ TEST(RunnerOptions, EveryOption) {
     std::string error;
     ASSERT_EQ(parse({"--headless", "--frame", "320x480", "--writable", "/tmp/w", "--seed",
                      "18446744073709551615", "--language", "zh_TW", "--log=/tmp/l.txt", "--script",
-                     "s.txt", "--signed-in", "--resources", "/r", "--demo"},
+                     "s.txt", "--signed-in", "--resources", "/r", "--demo", "--verbose"},
                     o, error),
               OptionsResult::Run)
         << error;
@@ -33,6 +33,7 @@ TEST(RunnerOptions, EveryOption) {
     EXPECT_TRUE(o.signedIn);
     EXPECT_EQ(o.resources, "/r");
     EXPECT_TRUE(o.demo);
+    EXPECT_TRUE(o.verbose);
 }
 
 TEST(RunnerOptions, DefaultsAndHelp) {
@@ -42,6 +43,7 @@ TEST(RunnerOptions, DefaultsAndHelp) {
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.hasSeed);
     EXPECT_EQ(o.frameW, 0);
+    EXPECT_FALSE(o.verbose);
     EXPECT_EQ(parse({"--help"}, o, error), OptionsResult::Help);
     EXPECT_NE(runnerUsage().find("runs 1 frame and exits 0"), std::string::npos);
 }
@@ -57,6 +59,7 @@ TEST(RunnerOptions, BadOptionsSayWhatIsWrong) {
         {{"--script"}, "--script needs a value"},
         {{"--log="}, "--log needs a non-empty value"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--verbose=1"}, "--verbose takes no value"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"extra"}, "unknown option 'extra'"},
     };
