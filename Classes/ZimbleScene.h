@@ -18,6 +18,7 @@ class ZimbleHead;
 class ZimbleCombo;
 class ZimbleOption;
 class ZimbleSummary;
+class ZimbleCursor;
 
 // The mode of a game. The value 2 has a rank and best-score slot in the profile, but no
 // screen starts a game in it.
@@ -154,6 +155,8 @@ class ZimbleScene : public ZimbleRankLayer {
     eng::LabelTTF* levelLabel = nullptr;
     eng::Sprite* multipleBadge = nullptr;
     eng::LabelBMFont* multipleLabel = nullptr;
+    // The keyboard's and gamepad's cursor on the board.
+    ZimbleCursor* keyCursor = nullptr;
 
     // --- Clearing, specials, scoring and flow ---
     // The clearing scan and the removal start: the steps of vanishAll after the swap check.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/types.h"
+#include "engine/input/keys.h"
 
 struct SDL_Surface;
 
@@ -64,6 +65,14 @@ class Backend {
     void cancelTouch();
     bool isTouchDown() const { return touchDown_; }
     void backKey();
+    // A desktop key or a gamepad button (pressed and released). F11 is the window's own.
+    virtual void keyPress(Key key);
+    void padButton(PadButton button);
+    // A gamepad went away.
+    void padRemoved();
+    // Fullscreen (letterboxed like the window); headless only records it.
+    virtual void setFullscreen(bool on) { fullscreen_ = on; }
+    bool isFullscreen() const { return fullscreen_; }
     void enterBackground();
     void enterForeground();
     bool inBackground() const { return background_; }
@@ -85,6 +94,8 @@ class Backend {
     bool touchDown_ = false;
     Vec2 lastTouch_;
     bool background_ = false;
+  protected:
+    bool fullscreen_ = false;
 };
 
 }  // namespace eng
