@@ -47,6 +47,8 @@ void ZimbleRankLayer::keyBackClicked() {
     auto menu = eng::Menu::createWithArray(items);
     quitMenu = menu.get();
     quitMenu->setPosition(0, 0);
+    // While the question is up the keys answer it, not the screen under it.
+    quitMenu->setKeyModal(true);
     addChild(quitMenu, 99);
     auto label = eng::LabelTTF::create(
         ZimbleLanguage::sharedLanguage()->getText("common.quit.text"), "FrLt DFGirl.ttf", 16);

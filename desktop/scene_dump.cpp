@@ -8,11 +8,11 @@
 #include "engine/base/log.h"
 #include "engine/input/menu_focus.h"
 #include "engine/input/menu_item.h"
-#include "engine/scene/sprite.h"
 #include "engine/platform/director.h"
 #include "engine/platform/platform_calls.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 
 namespace {
 

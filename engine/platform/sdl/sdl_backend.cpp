@@ -1,13 +1,12 @@
 #include "engine/platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <json/json.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <utility>
-
-#include <json/json.h>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
@@ -228,10 +227,10 @@ void SdlBackend::handleKey(const SDL_Event& e) {
         return;
     }
     static const std::pair<SDL_Keycode, Key> kKeys[] = {
-        {SDLK_LEFT, Key::Left},     {SDLK_RIGHT, Key::Right},        {SDLK_UP, Key::Up},
-        {SDLK_DOWN, Key::Down},     {SDLK_RETURN, Key::Return},      {SDLK_KP_ENTER, Key::Return},
-        {SDLK_SPACE, Key::Space},   {SDLK_ESCAPE, Key::Escape},      {SDLK_BACKSPACE, Key::Backspace},
-        {SDLK_AC_BACK, Key::Escape}, {SDLK_h, Key::H},               {SDLK_p, Key::P},
+        {SDLK_LEFT, Key::Left},      {SDLK_RIGHT, Key::Right},   {SDLK_UP, Key::Up},
+        {SDLK_DOWN, Key::Down},      {SDLK_RETURN, Key::Return}, {SDLK_KP_ENTER, Key::Return},
+        {SDLK_SPACE, Key::Space},    {SDLK_ESCAPE, Key::Escape}, {SDLK_BACKSPACE, Key::Backspace},
+        {SDLK_AC_BACK, Key::Escape}, {SDLK_h, Key::H},           {SDLK_p, Key::P},
         {SDLK_F11, Key::F11},
     };
     for (const auto& [code, key] : kKeys) {
