@@ -9,7 +9,7 @@ namespace eng {
 
 // One finger (or the mouse) on the screen. Locations are in design points.
 class Touch : public Ref {
-  public:
+public:
     Touch(int id, Vec2 location) : id_(id), start_(location), previous_(location), now_(location) {}
     int id() const { return id_; }
     Vec2 location() const { return now_; }
@@ -20,7 +20,7 @@ class Touch : public Ref {
         now_ = p;
     }
 
-  private:
+private:
     int id_;
     Vec2 start_, previous_, now_;
 };
@@ -29,7 +29,7 @@ class Touch : public Ref {
 // brings its moves, end and cancel); all-touches receivers get every touch through the
 // plural members.
 class TouchDelegate {
-  public:
+public:
     virtual ~TouchDelegate() = default;
     virtual bool onTouchBegan(Touch* touch) { return false; }
     virtual void onTouchMoved(Touch* touch) {}
@@ -44,7 +44,7 @@ class TouchDelegate {
 
 // A receiver of the phone's keys.
 class KeypadDelegate {
-  public:
+public:
     virtual ~KeypadDelegate() = default;
     virtual void keyBackClicked() {}
     virtual void keyMenuClicked() {}

@@ -56,6 +56,9 @@ class Backend {
     // While the director's frame loop is stopped (the app is in the background) a window ticks
     // only a few times a second, so that it costs nothing; off while a script counts frames.
     virtual void setRestWhenStopped(bool) {}
+    // Where a window keeps its size between runs (the game: "window.json" in the writable
+    // folder), set before open(); empty (the default) remembers nothing.
+    virtual void setWindowStateFile(const std::string&) {}
 
     // --- Input, in design points (what the mouse, the keys or a script deliver) ----------
     void touchDown(Vec2 design);

@@ -89,6 +89,7 @@ class KeysWindow : public ::testing::Test {
 
     void open(int w, int h) {
         backend_ = eng::Backend::create({.headless = false, .frameWidth = w, .frameHeight = h});
+        backend_->setWindowStateFile(dir_ + "/window.json");
         ASSERT_TRUE(backend_->open());
         window_ = static_cast<eng::SdlBackend*>(backend_.get())->window();
         ASSERT_TRUE(backend_->launch());

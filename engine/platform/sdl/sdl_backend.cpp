@@ -279,9 +279,8 @@ void SdlBackend::setFullscreen(bool on) {
 }
 
 bool SdlBackend::savedWindowSize(int& w, int& h) const {
-    std::string dir = FileUtils::shared().writablePath();
-    if (dir.empty()) return false;
-    std::ifstream in(dir + "window.json", std::ios::binary);
+    if (stateFile_.empty()) return false;
+    std::ifstream in(stateFile_, std::ios::binary);
     if (!in) return false;
     Json::CharReaderBuilder builder;
     Json::Value root;
@@ -308,13 +307,12 @@ bool SdlBackend::savedWindowSize(int& w, int& h) const {
 }
 
 void SdlBackend::saveWindowSize() const {
-    std::string dir = FileUtils::shared().writablePath();
-    if (dir.empty() || windowedW_ <= 0 || windowedH_ <= 0) return;
+    if (stateFile_.empty() || windowedW_ <= 0 || windowedH_ <= 0) return;
     Json::Value root;
     root["width"] = windowedW_;
     root["height"] = windowedH_;
-    if (!FileUtils::writeFileAtomically(dir + "window.json", root.toStyledString()))
-        log("Window: cannot save the window size in %s", dir.c_str());
+    if (!FileUtils::writeFileAtomically(stateFile_, root.toStyledString()))
+        log("Window: cannot save the window size in %s", stateFile_.c_str());
 }
 
 bool SdlBackend::waitForNextFrame() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/platform/backend.h"
@@ -17,7 +18,7 @@ namespace eng {
 // The mouse is touch 0; the keys and gamepads (SDL's game controllers, hot-plugged) go to
 // the key dispatcher, Escape or Backspace ending as the back key; F11 or Alt+Return toggles
 // fullscreen. Minimising or losing focus sends the app to the background. The window's size
-// is kept between runs in "window.json" in the writable folder.
+// is kept between runs in the options' window state file.
 class SdlBackend : public Backend {
   public:
     explicit SdlBackend(const BackendOptions& options);
@@ -31,6 +32,7 @@ class SdlBackend : public Backend {
     void close() override;
     void setRestWhenStopped(bool rest) override { restWhenStopped_ = rest; }
     void setFullscreen(bool on) override;
+    void setWindowStateFile(const std::string& path) override { stateFile_ = path; }
     SDL_Window* window() const { return window_; }
 
   private:
@@ -48,6 +50,7 @@ class SdlBackend : public Backend {
     double now() const;
 
     int requestedW_, requestedH_;
+    std::string stateFile_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool fullPending_ = true;
