@@ -35,6 +35,9 @@ class Volumes : public ::testing::Test {
         volume_ = user->volume;
         sfx_ = user->sfx;
         user->volume = user->sfx = 0.5f;
+        // As the launch leaves them.
+        eng::AudioEngine::shared().setBackgroundMusicVolume(0.5f);
+        eng::AudioEngine::shared().setEffectsVolume(0.5f);
     }
     void TearDown() override {
         ZimbleUser* user = ZimbleUser::sharedUser();

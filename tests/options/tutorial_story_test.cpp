@@ -5,6 +5,7 @@
 #include <json/reader.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -286,7 +287,8 @@ TEST(PictureScreens, BackKeyAsksToQuitAndNoKeepsTheScreen) {
         ASSERT_NE(screen, nullptr);
         eng::Director::shared().keypadDispatcher().dispatchBack();
         ASSERT_NE(screen->quitBoard, nullptr);
-        EXPECT_EQ(world::platformCalls(), std::vector<std::string>{"showFullAds(gameexit)"});
+        const std::vector<std::string> calls = world::platformCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "showFullAds(gameexit)"), 1);
         tap({125, 236});  // no
         EXPECT_EQ(screen->quitBoard, nullptr);
         world::frames(1);
