@@ -16,9 +16,13 @@
 #include "Classes/ZimbleTutorial.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/input/keypad_dispatcher.h"
 #include "engine/input/menu.h"
+#include "engine/input/menu_item.h"
 #include "engine/platform/director.h"
+#include "engine/scene/label_ttf.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 #include "engine/scheduling/scheduler.h"
 #include "tests/options/option_world.h"
 
@@ -339,6 +343,31 @@ TEST_F(PausePanel, ResumedPanelIsHeldUntilTheGameGoes) {
     game->summaryLayer->doRestart();
     world::frames(2);
     EXPECT_NE(panels::runningScreen(), game);
+}
+
+// The back key over the pause panel: the quit question stands above the panel, where its
+// buttons (which take the taps first) are seen; no leaves the paused game and its panel.
+TEST_F(PausePanel, BackKeyAsksToQuitAboveThePanel) {
+    ZimbleScene* game = panels::pausedGame(ModeClassic);
+    ASSERT_NE(game, nullptr);
+    eng::Director::shared().keypadDispatcher().dispatchBack();
+    ASSERT_NE(game->quitBoard, nullptr);
+    for (const eng::Node* part : {static_cast<const eng::Node*>(game->quitBoard),
+                                  static_cast<const eng::Node*>(game->quitMenu),
+                                  static_cast<const eng::Node*>(game->quitLabel)}) {
+        EXPECT_GT(part->zOrder(), game->optionLayer->zOrder());
+    }
+    // Drawn last, so the player sees what the next tap reaches.
+    EXPECT_EQ(game->children().back().get(), game->quitLabel);
+
+    tap({125, 236});  // no
+    EXPECT_EQ(game->quitBoard, nullptr);
+    EXPECT_TRUE(game->pausePanelOpen());
+    EXPECT_TRUE(game->frozen);
+    tap(panels::kMusic);
+    EXPECT_FLOAT_EQ(ZimbleUser::sharedUser()->volume, 0);
+    world::frames(1);
+    EXPECT_EQ(panels::runningScreen(), game);
 }
 
 TEST(PauseOnBackground, GameInProgressComesBackPausedUnderItsPanel) {
