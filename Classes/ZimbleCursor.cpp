@@ -130,8 +130,8 @@ bool ZimbleCursor::onKey(eng::Key key) {
 void ZimbleCursor::onPointerUsed() { setVisible(false); }
 
 void ZimbleCursor::onPadRemoved() {
-    // As a phone going to the background: a game in progress pauses.
-    if (boardLive()) press(pauseButton);
+    // As a phone going to the background: a game in progress pauses under its panel.
+    if (scene_) scene_->pauseInBackground();
 }
 
 void ZimbleCursor::dumpFields(Json::Value& out) const {

@@ -157,7 +157,8 @@ void ZimbleOption::setupMenus1() {
               {cx + 78, cy + 35}, [this] { doHelp(); });
     addButton(items, "option/option_resume1.png", "option/option_resume2.png", {cx - 78, cy + 35},
               [this] { doBack(); });
-    addMenu(this, items);
+    // Over the paused board the keys move between the panel's buttons only.
+    addMenu(this, items)->setKeyModal(true);
 
     // Registered before its menus enter, so they come first and the panel takes the rest.
     setTouchMode(eng::TouchMode::OneByOne);
@@ -237,6 +238,8 @@ void ZimbleOption::showConfirm(const char* what, void (ZimbleOption::*onYes)()) 
               [this] { clearMenu(); });
     // Added after the panel's own menu, so its buttons take the taps over the ones beneath.
     confirmMenu = addMenu(this, items);
+    // The question has the keys until it is answered.
+    confirmMenu->setKeyModal(true);
     if (auto label = eng::LabelTTF::create(
             ZimbleLanguage::sharedLanguage()->getText("common.confirm.text"), kFont, 16)) {
         confirmLabel = label.get();

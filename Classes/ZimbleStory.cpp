@@ -8,6 +8,7 @@
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
+#include "engine/input/key_dispatcher.h"
 #include "engine/platform/director.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
@@ -53,7 +54,25 @@ void ZimbleStory::addPanel(int type, int number, float y, bool fromLeft, float d
     }
 }
 
-void ZimbleStory::onTouchesEnded(const std::vector<eng::Touch*>&) {
+void ZimbleStory::onTouchesEnded(const std::vector<eng::Touch*>&) { close(); }
+
+bool ZimbleStory::onKey(eng::Key key) {
+    if (key != eng::Key::Return && key != eng::Key::Space) return false;
+    close();
+    return true;
+}
+
+void ZimbleStory::onEnter() {
+    ZimbleRankLayer::onEnter();
+    eng::Director::shared().keyDispatcher().addDelegate(this);
+}
+
+void ZimbleStory::onExit() {
+    eng::Director::shared().keyDispatcher().removeDelegate(this);
+    ZimbleRankLayer::onExit();
+}
+
+void ZimbleStory::close() {
     if (closing) return;
     closing = true;
     eng::AudioEngine::shared().playEffect("sound/click.mp3");

@@ -96,11 +96,8 @@ Json::Value dumpState() {
     for (const std::string& line : eng::takeLogLines()) log.append(line);
     out["log"] = log;
     out["platform"] = eng::takePlatformCalls();
-<<<<<<< HEAD
     out["keys"] = dumpKeys();
-=======
     for (const auto& [name, section] : sections()) out[name] = section();
->>>>>>> main
     return out;
 }
 
