@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Classes/ZimbleOption.h"
 #include "Classes/ZimbleRankLayer.h"
 #include "engine/base/types.h"
 
@@ -16,7 +17,6 @@ class FiniteTimeAction;
 }  // namespace eng
 class ZimbleHead;
 class ZimbleCombo;
-class ZimbleOption;
 class ZimbleSummary;
 
 // The mode of a game. The value 2 has a rank and best-score slot in the profile, but no
@@ -120,7 +120,9 @@ class ZimbleScene : public ZimbleRankLayer {
     bool levelUpShown = false;
     bool frozen = true;
     bool gameOver = false;
-    ZimbleOption* optionLayer = nullptr;
+    // The last pause panel, held after it has gone so that nothing is left pointing at a freed
+    // panel; a new pause removes it before adding the next one.
+    eng::RefPtr<ZimbleOption> optionLayer;
     ZimbleSummary* summaryLayer = nullptr;
     bool signedIn = false;
 
@@ -213,20 +215,28 @@ class ZimbleScene : public ZimbleRankLayer {
     void showReady();
     void showLevelPopup();
     void nextLevel();
+    // The pause button: opens the pause panel.
     void doMenu();
+    // Pauses a game in progress (the panel shows) when the app goes to the background, with no
+    // click and no advertisement.
+    void pauseInBackground();
+    // A pause panel is on the board: nothing lets the game run but its resume.
+    bool pausePanelOpen() const;
     void showStatistics();
     void onEnter() override;
     void onExit() override;
     // The flow's derived state for the runner's dump ("flow": pace, limit, remaining, alert).
     void dumpFlowFields(Json::Value& out) const;
     eng::RefPtr<eng::Layer> comboOwner;
-    // The pause button froze the game; until the pause panel exists a second tap resumes.
-    bool pausedByButton = false;
 
   protected:
     ~ZimbleScene() override;
 
   private:
+    // Whether the game can be paused now: running, not frozen, not ending.
+    bool canPause() const;
+    // Freezes the game and puts a new pause panel over the board.
+    void openPausePanel();
     void createLayout();
     void createButtons();
     void takeItems();
