@@ -6,9 +6,12 @@
 
 #include "Classes/ZimbleItem.h"
 #include "Classes/ZimbleLanguage.h"
+#include "Classes/ZimbleOption.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleScene.h"
 #include "Classes/ZimbleSettings.h"
+#include "Classes/ZimbleStory.h"
+#include "Classes/ZimbleTutorial.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
@@ -243,12 +246,19 @@ void ZimbleMenu::doWeibo() {
 
 void ZimbleMenu::doOption() {
     click();
-    eng::log("doOption: the options panel is not built yet");
+    if (optionLayer) {
+        optionLayer->removeFromParentAndCleanup(true);
+        optionLayer = nullptr;
+        return;
+    }
+    auto panel = eng::RefPtr<ZimbleOption>::adopt(new ZimbleOption(OptionMenu, this));
+    optionLayer = panel.get();
+    addChild(optionLayer, 999);
 }
 
 void ZimbleMenu::doTutorial() {
     click();
-    eng::log("doTutorial: the tutorial is not built yet");
+    eng::Director::shared().pushScene(ZimbleTutorial::scene());
 }
 
 void ZimbleMenu::doRanking() {
@@ -266,7 +276,7 @@ void ZimbleMenu::doStory() {
     pushStory();
 }
 
-void ZimbleMenu::pushStory() { eng::log("pushStory: the story is not built yet"); }
+void ZimbleMenu::pushStory() { eng::Director::shared().pushScene(ZimbleStory::scene(StoryMain)); }
 
 void ZimbleMenu::showItem() {
     eng::log("Show Item clicked");

@@ -5,6 +5,7 @@
 
 #include "Classes/ZimbleLanguage.h"
 #include "Classes/ZimbleMenu.h"
+#include "Classes/ZimbleUser.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/input/keypad_dispatcher.h"
@@ -41,7 +42,9 @@ long countOf(const std::vector<std::string>& v, const std::string& s) {
     return std::count(v.begin(), v.end(), s);
 }
 
+// A menu for a returning player (the story watched, so none is pushed over the menu).
 ZimbleMenu* startMenu() {
+    ZimbleUser::sharedUser()->watchedStory = true;
     auto scene = ZimbleMenu::scene();
     eng::Director::shared().runWithScene(scene);
     world::frames(1);

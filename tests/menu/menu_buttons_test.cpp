@@ -1,12 +1,17 @@
-// The main menu's buttons through real taps, its music, its rank labels and its balloons.
+// The main menu's buttons through real taps, its music, its rank labels, its balloons, the
+// options panel, the tutorial and the first-start story.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/ZimbleCommon.h"
 #include "Classes/ZimbleItem.h"
+#include "Classes/ZimbleOption.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleSettings.h"
+#include "Classes/ZimbleStory.h"
+#include "Classes/ZimbleTutorial.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/actions/action_manager.h"
 #include "engine/audio/audio_engine.h"
@@ -72,6 +77,8 @@ TEST(ZimbleMenu, EachButtonDoesWhatItsHandlerSays) {
         {"like us", menu_world::kLikeUs, "ZimbleMenu", store},
         {"facebook", menu_world::kFacebook, "ZimbleMenu", ZimbleSettings::kFacebookUrl},
         {"weibo", menu_world::kWeibo, "ZimbleMenu", ZimbleSettings::kWeiboUrl},
+        {"options", menu_world::kOptions, "ZimbleMenu", ""},
+        {"tutorial", menu_world::kTutorial, "ZimbleTutorial", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -228,4 +235,113 @@ TEST(ZimbleMenu, CoinLabelShowsTheProfilesCoins) {
     Json::Value out;
     menu->dumpFields(out);
     EXPECT_EQ(out["coinLabel"].asString(), "99999");
+}
+
+// The options button opens the panel over the menu, closes it, and opens a new one.
+TEST(ZimbleMenu, OptionsButtonOpensClosesAndOpensAnew) {
+    ZimbleMenu* menu = menu_world::startMenu();
+    ASSERT_NE(menu, nullptr);
+    tap(menu_world::kOptions);
+    ZimbleOption* first = menu->optionLayer;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parent(), menu);
+    EXPECT_EQ(first->zOrder(), 999);
+    EXPECT_EQ(first->optionType, OptionMenu);
+    EXPECT_EQ(first->owner, menu);
+    Json::Value out;
+    menu->dumpFields(out);
+    EXPECT_TRUE(out["optionLayer"].asBool());
+
+    tap(menu_world::kOptions);
+    EXPECT_EQ(menu->optionLayer, nullptr);
+    int panels = 0;
+    for (const auto& child : menu->children())
+        panels += child->className() == std::string("ZimbleOption");
+    EXPECT_EQ(panels, 0) << "the panel is taken off the menu";
+
+    tap(menu_world::kOptions);
+    ASSERT_NE(menu->optionLayer, nullptr);
+    EXPECT_EQ(menu->optionLayer->parent(), menu);
+    EXPECT_EQ(world::playedEffects(), (std::vector<std::string>(3, "sound/click.mp3")));
+    EXPECT_EQ(menu_world::runningLayer(), menu);
+}
+
+// The tutorial is pushed over the menu and silences it; back brings the menu and its music.
+TEST(ZimbleMenu, TutorialIsPushedOverTheMenuAndBackRestartsTheMusic) {
+    ZimbleMenu* menu = menu_world::startMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menuMusicPlays());
+    tap(menu_world::kTutorial);
+    world::frames(1);
+    auto* tutorial = dynamic_cast<ZimbleTutorial*>(menu_world::runningLayer());
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(eng::Director::shared().sceneStackDepth(), 2) << "the menu stays underneath";
+    EXPECT_FALSE(menuMusicPlays());
+    EXPECT_EQ(world::playedEffects().front(), "sound/click.mp3");
+
+    tutorial->doBack();
+    world::frames(1);
+    EXPECT_EQ(menu_world::runningLayer(), menu);
+    EXPECT_TRUE(menuMusicPlays());
+    EXPECT_EQ(eng::Director::shared().sceneStackDepth(), 1);
+}
+
+// A profile that has not watched the story gets it over the first menu; closing it saves the
+// flag, and neither that menu nor a later one offers it again.
+TEST(ZimbleMenu, FirstStartShowsTheStoryOnce) {
+    ZimbleMenu* menu = menu_world::startMenu(0, false);
+    ASSERT_NE(menu, nullptr);
+    world::frames(1);
+    auto* story = dynamic_cast<ZimbleStory*>(menu_world::runningLayer());
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(eng::Director::shared().sceneStackDepth(), 2);
+
+    tap({160, 20});
+    world::frames(1);
+    EXPECT_EQ(menu_world::runningLayer(), menu);
+    EXPECT_TRUE(ZimbleUser::sharedUser()->watchedStory);
+    EXPECT_NE(menu_world::profileText().find("\"watchedStory\" : true"), std::string::npos);
+    EXPECT_TRUE(menuMusicPlays());
+    world::frames(30);
+    EXPECT_EQ(menu_world::runningLayer(), menu) << "not offered again on coming back";
+
+    // The next menu (after a game, say) does not offer it either.
+    tap(menu_world::kClassic);
+    world::frames(1);
+    ZimbleCommon::showMenu();
+    world::frames(30);
+    EXPECT_NE(dynamic_cast<ZimbleMenu*>(menu_world::runningLayer()), nullptr);
+    EXPECT_EQ(eng::Director::shared().sceneStackDepth(), 1);
+}
+
+// A story still not watched (the app stopped while it showed) is offered once per menu only:
+// coming back from the tutorial does not push it again.
+TEST(ZimbleMenu, StoryIsOfferedOnlyOnTheMenusFirstEntry) {
+    ZimbleMenu* menu = menu_world::startMenu(0, false);
+    world::frames(1);
+    ASSERT_NE(dynamic_cast<ZimbleStory*>(menu_world::runningLayer()), nullptr);
+    eng::Director::shared().popScene();  // gone without the tap that records it
+    world::frames(1);
+    ASSERT_EQ(menu_world::runningLayer(), menu);
+    ASSERT_FALSE(ZimbleUser::sharedUser()->watchedStory);
+    tap(menu_world::kTutorial);
+    world::frames(1);
+    ASSERT_NE(dynamic_cast<ZimbleTutorial*>(menu_world::runningLayer()), nullptr);
+    eng::Director::shared().popScene();
+    world::frames(2);
+    EXPECT_EQ(menu_world::runningLayer(), menu);
+}
+
+// doStory pushes the main story with the click; closing it comes back to the menu.
+TEST(ZimbleMenu, StoryHandlerPushesTheMainStory) {
+    ZimbleMenu* menu = menu_world::startMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->doStory();
+    world::frames(1);
+    auto* story = dynamic_cast<ZimbleStory*>(menu_world::runningLayer());
+    ASSERT_NE(story, nullptr);
+    Json::Value out;
+    story->dumpFields(out);
+    EXPECT_EQ(out["storyType"].asInt(), StoryMain);
+    EXPECT_EQ(world::playedEffects().front(), "sound/click.mp3");
 }
