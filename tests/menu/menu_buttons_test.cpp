@@ -13,6 +13,7 @@
 #include "Classes/ZimbleStory.h"
 #include "Classes/ZimbleTutorial.h"
 #include "Classes/ZimbleUser.h"
+#include "desktop/scene_dump.h"
 #include "engine/actions/action_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
@@ -344,4 +345,37 @@ TEST(ZimbleMenu, StoryHandlerPushesTheMainStory) {
     story->dumpFields(out);
     EXPECT_EQ(out["storyType"].asInt(), StoryMain);
     EXPECT_EQ(world::playedEffects().front(), "sound/click.mp3");
+}
+
+// The runner's dump shows what the player sees on the menu: the panel open or not, the coin
+// label, the rank labels and each item button's look.
+TEST(ZimbleMenu, DumpShowsTheMenuAndShopState) {
+    ZimbleMenu* menu = menu_world::startMenu(500);
+    ASSERT_NE(menu, nullptr);
+    ZimbleUser::sharedUser()->mode2Rank = 5;
+    menu->setRank();
+    tap(menu_world::itemPoint(3));
+    tap(menu_world::kOptions);
+    Json::Value state = dumpState();
+    const Json::Value& layer = state["scene"]["children"][0];
+    ASSERT_EQ(layer["class"].asString(), "ZimbleMenu");
+    EXPECT_TRUE(layer["optionLayer"].asBool());
+    EXPECT_EQ(layer["coinLabel"].asString(), "200");
+    EXPECT_TRUE(layer["classicRankLabel"].isNull());
+    EXPECT_EQ(layer["blitzRankLabel"].asString(), ZimbleMenu::rankText(5));
+    const Json::Value* shop = nullptr;
+    for (const Json::Value& child : layer["children"]) {
+        if (child["class"].asString() == "Scene" && child["children"].size() == 1 &&
+            child["children"][0]["class"].asString() == "ZimbleItem") {
+            shop = &child["children"][0];
+        }
+    }
+    ASSERT_NE(shop, nullptr);
+    const Json::Value& items = (*shop)["items"];
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[0]["selected"].asBool());
+    EXPECT_TRUE(items[1]["selected"].asBool());
+    EXPECT_FALSE(items[2]["selected"].asBool());
+    EXPECT_EQ(items[2]["held"].asInt(), 1);
+    ZimbleUser::sharedUser()->mode2Rank = 0;
 }
