@@ -214,24 +214,37 @@ void ZimbleMenu::doBlitz() {
     eng::Director::shared().replaceScene(ZimbleScene::sceneWithGameMode(ModeBlitz));
 }
 
+std::string ZimbleMenu::moreGamesPage(const char* host, const char* tag) {
+    return std::string(host) + "/android?language=en&tag=" + tag;
+}
+
+bool ZimbleMenu::storePage(const char* host, const char* package, std::string& url) {
+    char buffer[512];
+    const int n =
+        std::snprintf(buffer, sizeof buffer, "%s/store/apps/details?id=%s", host, package);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) {
+        eng::log("The store page's address is longer than %zu bytes; not opened",
+                 sizeof buffer - 1);
+        url.clear();
+        return false;
+    }
+    url.assign(buffer, static_cast<size_t>(n));
+    return true;
+}
+
 void ZimbleMenu::doMoreGame() {
     click();
-    const std::string url = std::string(ZimbleSettings::kMoreGamesHost) +
-                            "/android?language=en&tag=" + ZimbleSettings::kMoreGamesTag;
+    const std::string url =
+        moreGamesPage(ZimbleSettings::kMoreGamesHost, ZimbleSettings::kMoreGamesTag);
     openURLJNI(url.c_str());
 }
 
 void ZimbleMenu::doLikeUs() {
     click();
-    char url[512];
-    const int n = std::snprintf(url, sizeof url, "%s/store/apps/details?id=%s",
-                                ZimbleSettings::kStoreHost, ZimbleSettings::kPackageId);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof url) {
-        eng::log("doLikeUs: the store page's address is longer than %zu bytes; not opened",
-                 sizeof url - 1);
-        return;
+    std::string url;
+    if (storePage(ZimbleSettings::kStoreHost, ZimbleSettings::kPackageId, url)) {
+        openURLJNI(url.c_str());
     }
-    openURLJNI(url);
 }
 
 void ZimbleMenu::doFacebook() {

@@ -54,6 +54,11 @@ class ZimbleMenu : public ZimbleRankLayer {
 
     // The text a rank label shows for `rank` (a localised caption and "#<rank>").
     static std::string rankText(int rank);
+    // The more-games catalogue's page for this game on `host`.
+    static std::string moreGamesPage(const char* host, const char* tag);
+    // The store's details page of `package` on `host`, composed in a 512-byte buffer; false
+    // (and nothing in `url`) when it does not fit.
+    static bool storePage(const char* host, const char* package, std::string& url);
 
     const char* className() const override { return "ZimbleMenu"; }
     void dumpFields(Json::Value& out) const override;

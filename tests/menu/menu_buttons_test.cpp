@@ -379,3 +379,24 @@ TEST(ZimbleMenu, DumpShowsTheMenuAndShopState) {
     EXPECT_EQ(items[2]["held"].asInt(), 1);
     ZimbleUser::sharedUser()->mode2Rank = 0;
 }
+
+// The two composed addresses; a store address that would not fit its buffer is not opened
+// cut short.
+TEST(ZimbleMenu, ComposedLinkAddresses) {
+    EXPECT_EQ(ZimbleMenu::moreGamesPage("https://games.example", "fun"),
+              "https://games.example/android?language=en&tag=fun");
+    std::string url;
+    ASSERT_TRUE(ZimbleMenu::storePage("https://store.example", "com.example.game", url));
+    EXPECT_EQ(url, "https://store.example/store/apps/details?id=com.example.game");
+
+    const std::string longest(511 - std::string("/store/apps/details?id=x").size(), 'h');
+    ASSERT_TRUE(ZimbleMenu::storePage(longest.c_str(), "x", url));
+    EXPECT_EQ(url.size(), 511u) << "511 characters and the terminator fill the buffer";
+    eng::takeLogLines();
+    const std::string tooLong = longest + "h";
+    EXPECT_FALSE(ZimbleMenu::storePage(tooLong.c_str(), "x", url));
+    EXPECT_TRUE(url.empty());
+    auto lines = eng::takeLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("longer than 511 bytes"), std::string::npos);
+}
