@@ -29,6 +29,8 @@ class HttpClientTest : public ::testing::Test {
         client().restart();
         client().setTimeoutForConnect(2);
         client().setTimeoutForRead(2);
+        client().setTimeoutForSmallRequests(20);
+        client().setLowSpeedLimit(16, 10);
     }
     void TearDown() override { client().restart(); }
     static HttpClient& client() { return HttpClient::shared(); }
@@ -125,6 +127,59 @@ TEST_F(HttpClientTest, SlowServerTimesOutWithErrorText) {
     EXPECT_EQ(responses[0].statusCode, 0);
     EXPECT_NE(responses[0].errorBuffer.find("imed out"), std::string::npos)
         << responses[0].errorBuffer;
+}
+
+// One worker serves every request: a server that drips its reply must not hold the next one.
+TEST_F(HttpClientTest, DrippingReplyIsGivenUpAndTheNextRequestGoesThrough) {
+    client().setTimeoutForConnect(10);
+    client().setTimeoutForRead(10);
+    client().setTimeoutForSmallRequests(30);
+    client().setLowSpeedLimit(100, 1);
+    loopback::Reply dripping{200, std::string(100, 'x')};
+    dripping.dripEvery = 200ms;
+    server.setReply("/drip", dripping);
+    for (const char* path : {"/drip", "/ok"}) {
+        HttpRequest r;
+        r.url = server.url(path);
+        r.tag = path;
+        sendRecorded(r);
+    }
+    dispatchUntil(2, 15s);
+    ASSERT_EQ(responses.size(), 2u);
+    EXPECT_FALSE(responses[0].succeeded);
+    EXPECT_NE(responses[0].errorBuffer.find("too slow"), std::string::npos)
+        << responses[0].errorBuffer;
+    EXPECT_TRUE(responses[1].succeeded) << responses[1].errorBuffer;
+    EXPECT_EQ(responses[1].body, "hello");
+}
+
+TEST_F(HttpClientTest, SmallRequestsHaveTheShorterTotalTimeOut) {
+    client().setTimeoutForConnect(10);
+    client().setTimeoutForRead(10);
+    client().setTimeoutForSmallRequests(1);
+    client().setLowSpeedLimit(0, 0);
+    loopback::Reply late{200, "hello"};
+    late.delay = 2s;
+    server.setReply("/late", late);
+    HttpRequest small;
+    small.url = server.url("/late");
+    small.type = HttpRequest::Post;
+    small.body = "score=5230";
+    small.tag = "small";
+    sendRecorded(small);
+    HttpRequest large = small;
+    large.body.assign(HttpClient::kSmallRequestBytes + 1, 'x');
+    large.tag = "large";
+    sendRecorded(large);
+    dispatchUntil(2, 15s);
+    ASSERT_EQ(responses.size(), 2u);
+    EXPECT_EQ(responses[0].tag, "small");
+    EXPECT_FALSE(responses[0].succeeded);
+    EXPECT_NE(responses[0].errorBuffer.find("imed out"), std::string::npos)
+        << responses[0].errorBuffer;
+    EXPECT_EQ(responses[1].tag, "large");
+    EXPECT_TRUE(responses[1].succeeded)
+        << "the connect plus read time-outs still apply: " << responses[1].errorBuffer;
 }
 
 TEST_F(HttpClientTest, CompletionsRunOnlyInDispatchOnTheCallingThread) {
