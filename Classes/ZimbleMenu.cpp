@@ -191,9 +191,11 @@ eng::LabelTTF* ZimbleMenu::addRankLabel(int rank, float centreX) {
 void ZimbleMenu::onEnter() {
     ZimbleRankLayer::onEnter();
     eng::AudioEngine::shared().playBackgroundMusic("sound/opening.mp3", true);
-    if (!storyOffered_ && !ZimbleUser::sharedUser()->watchedStory) {
-        storyOffered_ = true;
-        pushStory();
+    // Only the menu's first appearance offers the story: coming back from the tutorial or the
+    // story itself does not.
+    if (!enteredOnce_) {
+        enteredOnce_ = true;
+        if (!ZimbleUser::sharedUser()->watchedStory) pushStory();
     }
 }
 
@@ -334,7 +336,7 @@ void ZimbleMenu::dumpFields(Json::Value& out) const {
     out["blitzRankLabel"] = text(blitzRankLabel);
     out["coinLabel"] = text(coinLabel);
     out["itemPanel"] = itemPanel != nullptr;
-    out["storyOffered"] = storyOffered_;
+    out["enteredOnce"] = enteredOnce_;
     Json::Value profile;
     dumpProfileFields(profile);
     out["profile"] = profile;

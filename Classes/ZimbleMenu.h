@@ -20,8 +20,8 @@ class ZimbleMenu : public ZimbleRankLayer {
     static eng::RefPtr<eng::Scene> scene();
     ZimbleMenu();
 
-    // The opening music plays while the menu is on the stage. The first time a menu enters
-    // for a profile that has not watched the story, the story is pushed over it.
+    // The opening music plays while the menu is on the stage. When a menu first enters for a
+    // profile that has not watched the story, the story is pushed over it.
     void onEnter() override;
     void onExit() override;
 
@@ -83,5 +83,5 @@ class ZimbleMenu : public ZimbleRankLayer {
     // Pushes the story of the main strip over the menu.
     void pushStory();
 
-    bool storyOffered_ = false;
+    bool enteredOnce_ = false;
 };
