@@ -241,6 +241,9 @@ def make_script(seed, minutes, quick=False):
     s = Script(rng)
     s.add("# monkey seed %d" % seed)
     s.frames(2)
+    # A new profile: the story comes over the menu first, and a tap closes it.
+    s.tap(160, 20)
+    s.frames(2)
     budget = minutes * 60.0
     mode = rng.choice([CLASSIC, BLITZ])
     at_menu = True

@@ -22,6 +22,7 @@ namespace {
 
 // The running main menu with a type 0 panel added the way its options button adds one.
 ZimbleOption* openOptions(ZimbleMenu*& menu) {
+    ZimbleUser::sharedUser()->watchedStory = true;  // no first-start story over the menu
     eng::Director::shared().runWithScene(ZimbleMenu::scene());
     world::frames(1);
     menu = dynamic_cast<ZimbleMenu*>(panels::runningScreen());
@@ -50,6 +51,7 @@ TEST(OptionsPanel, ColumnStandsAboveTheOptionsButton) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         world::reset();
+        ZimbleUser::sharedUser()->watchedStory = true;  // no first-start story over the menu
         eng::Director::shared().runWithScene(ZimbleMenu::scene());
         world::frames(1);
         auto* menu = dynamic_cast<ZimbleMenu*>(panels::runningScreen());

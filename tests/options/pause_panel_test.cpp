@@ -177,6 +177,7 @@ TEST_F(PausePanel, YesLeavesTheGameForTheMenuOrANewGameOfTheSameMode) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         world::reset();
+        ZimbleUser::sharedUser()->watchedStory = true;  // no first-start story over the menu
         ZimbleScene* game = panels::pausedGame(k.mode);
         ASSERT_NE(game, nullptr);
         tap(k.button);

@@ -30,10 +30,16 @@ using panels::tap;
 
 namespace {
 
-// The main menu running, with `scene` pushed over it and on the stage.
+// The main menu running, with `scene` pushed over it and on the stage. The menu enters as a
+// returning player's (no first-start story in between); the profile's flag is then put back
+// for the screen under test.
 eng::Node* pushOverMenu(eng::RefPtr<eng::Scene> scene) {
+    ZimbleUser* user = ZimbleUser::sharedUser();
+    const bool watched = user->watchedStory;
+    user->watchedStory = true;
     eng::Director::shared().runWithScene(ZimbleMenu::scene());
     world::frames(1);
+    user->watchedStory = watched;
     eng::Director::shared().pushScene(scene);
     world::frames(1);
     return panels::runningScreen();
