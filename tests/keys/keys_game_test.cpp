@@ -23,9 +23,12 @@ const char* kBoard =
     "board 3,4,5,1,2,3,7,7/2,3,4,5,1,7,2,3/1,2,3,4,5,1,2,3/5,6,6,3,6,5,1,2/"
     "4,5,1,2,3,4,5,1/3,4,5,1,2,3,4,5/2,3,4,5,1,2,3,4/1,2,3,4,5,1,2,3\n";
 
+// A new profile's first menu shows the story: a tap closes it.
+const char* kPastStory = "frames 2\ntap 160 256\nframes 2\n";
+
 // From the menu into a Blitz game on kBoard, past its ready popup.
 std::string blitzOnBoard() {
-    return std::string("frames 2\ntap 240 206\nframes 1\n") + kBoard + "wait 3\n";
+    return std::string(kPastStory) + "tap 240 206\nframes 1\n" + kBoard + "wait 3\n";
 }
 
 const Json::Value* findNode(const Json::Value& node,
@@ -162,9 +165,10 @@ TEST_F(KeysGame, EscapeDeselectsFirstAndOnlyThenAsksToQuit) {
 
 TEST_F(KeysGame, HPressesTheHintAndPThePause) {
     // Classic, where a hint costs five seconds of the clock.
-    run(std::string("frames 2\ntap 80 206\nframes 1\n") + kBoard +
+    run(std::string(kPastStory) + "tap 80 206\nframes 1\n" + kBoard +
         "wait 3\ndump before.json\nkey H\ndump hinted.json\nwait 1\nkey P\nframes 1\n"
-        "dump paused.json\nwait 2\ndump still.json\n");
+        "dump paused.json\nwait 2\ndump still.json\nkey RIGHT\nframes 1\ndump first.json\n"
+        "key LEFT\nframes 1\ndump resume.json\nkey RETURN\nframes 2\ndump resumed.json\n");
     const Json::Value before = ofClass(dump("before.json"), "ZimbleScene");
     const Json::Value hinted = ofClass(dump("hinted.json"), "ZimbleScene");
     EXPECT_NEAR(hinted["gameTime"].asDouble() - before["gameTime"].asDouble(), 5.0, 0.1);
@@ -174,11 +178,23 @@ TEST_F(KeysGame, HPressesTheHintAndPThePause) {
     // Frozen means the clock stands.
     EXPECT_DOUBLE_EQ(ofClass(still, "ZimbleScene")["gameTime"].asDouble(),
                      ofClass(paused, "ZimbleScene")["gameTime"].asDouble());
+    EXPECT_TRUE(ofClass(paused, "ZimbleScene")["flow"]["paused"].asBool());
+    // The panel's six buttons have the keys: music first, resume last.
+    const Json::Value first = dump("first.json"), resume = dump("resume.json");
+    EXPECT_TRUE(first["keys"]["modal"].asBool());
+    EXPECT_EQ(first["keys"]["buttons"].asInt(), 6);
+    EXPECT_EQ(first["keys"]["focus"]["image"].asString(), "option/option_music1.png");
+    EXPECT_EQ(resume["keys"]["focus"]["image"].asString(), "option/option_resume1.png");
+    const Json::Value resumed = dump("resumed.json");
+    EXPECT_FALSE(ofClass(resumed, "ZimbleScene")["frozen"].asBool());
+    EXPECT_TRUE(ofClass(resumed, "ZimbleOption").isNull());
 }
 
 TEST_F(KeysGame, TheMenuIsPlayedToABlitzGameByKeysAlone) {
-    run("frames 2\nkey RIGHT\nframes 1\ndump first.json\nkey RIGHT\nframes 1\ndump second.json\n"
-        "key RETURN\nframes 2\ndump game.json\n");
+    // Return closes the first-start story; then the menu's buttons in their order.
+    run("frames 2\ndump story.json\nkey RETURN\nframes 2\nkey RIGHT\nframes 1\ndump first.json\n"
+        "key RIGHT\nframes 1\ndump second.json\nkey RETURN\nframes 2\ndump game.json\n");
+    EXPECT_FALSE(ofClass(dump("story.json"), "ZimbleStory").isNull());
     const Json::Value first = dump("first.json"), second = dump("second.json");
     EXPECT_EQ(first["keys"]["focus"]["image"].asString(), "menu/menu_button1_1.png");
     EXPECT_EQ(second["keys"]["focus"]["image"].asString(), "menu/menu_button2_1.png");
