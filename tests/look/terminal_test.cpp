@@ -8,8 +8,9 @@
 
 namespace {
 
-// Opens a Classic game, so that the profile and the board are written to the log.
-const char* const kScript = "frames 2\ntap 80 206\nwait 1\n";
+// Closes a new profile's story and opens a Classic game, so that the profile and the board are
+// written to the log.
+const char* const kScript = "frames 2\ntap 160 20\nframes 2\ntap 80 206\nwait 1\n";
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
