@@ -7,9 +7,11 @@
 #include <sstream>
 #include <string>
 
+#include "Classes/ZimbleCursor.h"
 #include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleScene.h"
 #include "Classes/ZimbleUser.h"
+#include "engine/input/key_dispatcher.h"
 #include "engine/platform/director.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
@@ -77,12 +79,19 @@ TEST(ScreenBounds, EveryPictureOfEveryGameScreenIsOnTheScreen) {
             EXPECT_EQ(offScreen(running()), "") << "opening";
             look::keepShot(running(), density, shot + "_opening");
 
-            // In play, with the energy glow, (Blitz) the multiplier badge at its top value and a
-            // selected piece in the left column, which stands 1 point over the screen's edge.
+            // In play, with the energy glow, (Blitz) the multiplier badge at its top value, the
+            // keys' cursor and a selected piece in the left column, which stands 1 point over
+            // the screen's edge.
             world::frames(120);
             auto* game = dynamic_cast<ZimbleScene*>(running()->getChildByTag(0));
             ASSERT_NE(game, nullptr);
             ASSERT_FALSE(game->frozen);
+            // The first arrow shows the cursor on column 3, three more take it to column 0.
+            for (int i = 0; i < 4; ++i)
+                eng::Director::shared().keyDispatcher().dispatchKey(eng::Key::Left);
+            ASSERT_NE(game->keyCursor, nullptr);
+            ASSERT_TRUE(game->keyCursor->isShown());
+            ASSERT_EQ(game->keyCursor->column(), 0);
             ASSERT_NE(game->heads[0][3], nullptr);
             game->heads[0][3]->focus();
             ASSERT_NE(game->blazingSprite, nullptr);
