@@ -1,7 +1,5 @@
 #include "Classes/ZimbleHttp.h"
 
-#include <json/reader.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -17,6 +15,7 @@
 #include "Classes/ZimbleSettings.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/base/log.h"
+#include "engine/files/json_reader.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/director.h"
 #include "engine/scene/scene.h"
@@ -32,8 +31,6 @@ constexpr size_t kKeptEntries = 64;
 constexpr size_t kShownBytes = 1024;
 // The form is built in a buffer of this size, as the service expects (at most 511 characters).
 constexpr size_t kBodyBuffer = 512;
-// A reply nests no deeper than this; deeper text is not parsed.
-constexpr int kMaxDepth = 64;
 
 std::string& endpointSetting() {
     static std::string url = ZimbleSettings::kRankingUrl;
@@ -107,20 +104,12 @@ std::optional<std::string> postAddress(const std::string& url, std::string& why)
     return url;
 }
 
-// Parses a reply without letting anything escape: a parse error, or the reader's exception for
-// too deep a text, both count as "not JSON".
+// Parses a reply with the game's one guarded reader: a parse error, or too deep a text, both
+// count as "not JSON".
 bool parseReply(std::string_view text, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = kMaxDepth;
-    try {
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-    } catch (const std::exception&) {
-        root = Json::Value();
-        return false;
-    }
+    if (eng::parseJson(text, root)) return true;
+    root = Json::Value();
+    return false;
 }
 
 // A member read the way jsoncpp's asInt() reads it (null 0, booleans 0 or 1, reals cut toward
@@ -162,7 +151,8 @@ void ZimbleHttp::setEndpoint(const std::string& url) {
     endpointSetting() = url;
     std::string why;
     if (!url.empty() && !postAddress(url, why))
-        eng::log("Ranking endpoint '%s' is not used: %s", printable(url).c_str(), why.c_str());
+        eng::logWarning("Ranking endpoint '%s' is not used: %s", printable(url).c_str(),
+                        why.c_str());
 }
 
 const std::string& ZimbleHttp::endpoint() { return endpointSetting(); }
@@ -176,8 +166,8 @@ void ZimbleHttp::callURL(int gameMode, int score) {
     std::string why;
     std::optional<std::string> url = postAddress(endpoint(), why);
     if (!url) {
-        eng::log("Not posting the score: the ranking endpoint '%s' is refused: %s",
-                 printable(endpoint()).c_str(), why.c_str());
+        eng::logWarning("Not posting the score: the ranking endpoint '%s' is refused: %s",
+                        printable(endpoint()).c_str(), why.c_str());
         record["reason"] = why;
         remember(requests_, record);
         return;
@@ -191,7 +181,7 @@ void ZimbleHttp::callURL(int gameMode, int score) {
         std::snprintf(body, sizeof body, "did=%s%%2C%d%%2C%lld&gameType=%d&type=%lld&score=%d",
                       did.c_str(), 1, type, 1, type, score);
     if (length < 0 || static_cast<size_t>(length) >= sizeof body) {
-        eng::log(
+        eng::logWarning(
             "Not posting the score: the device identifier is too long for the form (%zu "
             "characters encoded)",
             did.size());
@@ -237,8 +227,8 @@ void ZimbleHttp::handleReply(long statusCode, bool failed, std::string_view erro
     // The client counts a status outside 2xx as a failure: a rank in an error page is not
     // trusted.
     if (failed) {
-        eng::log("response failed");
-        eng::log("error buffer: %s", printable(errorText).c_str());
+        eng::logWarning("response failed");
+        eng::logWarning("error buffer: %s", printable(errorText).c_str());
         finishReply(record, "failed", false);
         return;
     }
@@ -300,7 +290,7 @@ void ZimbleHttp::showRank() {
     eng::Node* child = scene ? scene->getChildByTag(0) : nullptr;
     auto* layer = dynamic_cast<ZimbleRankLayer*>(child);
     if (!layer) {
-        eng::log("Cannot find ZimbleRankLayer. Stopping setRank");
+        eng::logWarning("Cannot find ZimbleRankLayer. Stopping setRank");
         return;
     }
     if (auto* menu = dynamic_cast<ZimbleMenu*>(layer)) {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Classes/ZimbleCursor.h"
 #include "Classes/ZimbleHead.h"
+#include "Classes/ZimbleLanguage.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/base/log.h"
@@ -180,7 +182,8 @@ void ZimbleScene::createLayout() {
         if (scorePanel) {
             scorePanel->setAnchorPoint({0.95f, 0.28f});
             levelLabel = addLabel(scorePanel, std::to_string(level), {121, 35}, {1, 0.5f}, 0);
-            addLabel(scorePanel, "LEVEL", {17, 35}, {0, 0.5f}, 0);
+            addLabel(scorePanel, ZimbleLanguage::sharedLanguage()->getText("game.level.text"),
+                     {17, 35}, {0, 0.5f}, 0);
             scoreLabel = addLabel(scorePanel, "0", {119, 15}, {1, 0.5f}, 10);
         }
     } else {
@@ -208,7 +211,14 @@ void ZimbleScene::createButtons() {
     }
     auto menu = eng::Menu::createWithArray(items);
     menu->setPosition(0, 0);
+    // The keys press these with H and P; the arrows belong to the board's cursor.
+    menu->setKeyFocusable(false);
     addChild(menu, 0);
+    if (auto cursor = ZimbleCursor::create(this)) {
+        cursor->setButtons(pause.get(), hint.get());
+        keyCursor = cursor.get();
+        addChild(cursor, -101);
+    }
 }
 
 void ZimbleScene::takeItems() {

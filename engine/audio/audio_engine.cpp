@@ -162,7 +162,7 @@ void* AudioEngine::loadChunk(const std::string& path) {
 
 unsigned AudioEngine::playEffect(const std::string& file) {
     // Copies that start together only add loudness (and would overflow the mix): two do.
-    if (++startsThisFrame_[file] > kMaxStartsPerFrame) return 0;
+    if (inFrame_ && ++startsThisFrame_[file] > kMaxStartsPerFrame) return 0;
     std::string path = FileUtils::shared().fullPathForFilename(file);
     if (path.empty()) {
         log("AudioEngine: cannot play effect %s", file.c_str());
@@ -312,6 +312,7 @@ void AudioEngine::reset() {
     nextEffectId_ = 1;
     played_ = Json::Value(Json::arrayValue);
     startsThisFrame_.clear();
+    inFrame_ = false;
     openFailedLogged_ = false;
 }
 

@@ -37,8 +37,14 @@ class AudioEngine {
     void setBackgroundMusicVolume(float volume);  // 0..1, clamped
     float backgroundMusicVolume() const { return musicVolume_; }
 
-    // A new frame: each effect may start kMaxStartsPerFrame times again (the director calls it).
-    void beginFrame() { startsThisFrame_.clear(); }
+    // The director's frame, from its start to the end of its updates: effects started in
+    // between share the cap of kMaxStartsPerFrame copies each. Those started by input between
+    // frames are not held back (taps come at their own moments, not all at once).
+    void beginFrame() {
+        startsThisFrame_.clear();
+        inFrame_ = true;
+    }
+    void endFrame() { inFrame_ = false; }
     // Plays an effect once; returns its id (0 when nothing was played: a file that cannot be
     // played, or the effect already started kMaxStartsPerFrame times this frame).
     unsigned playEffect(const std::string& file);
@@ -89,6 +95,7 @@ class AudioEngine {
     std::map<std::string, void*> chunks_;  // full path -> Mix_Chunk*
     Json::Value played_{Json::arrayValue};
     std::map<std::string, int> startsThisFrame_;
+    bool inFrame_ = false;
     std::unique_ptr<MixOutput> output_;  // used by the audio thread while the device is open
 };
 

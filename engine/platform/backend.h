@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/types.h"
+#include "engine/input/keys.h"
 
 struct SDL_Surface;
 
@@ -56,6 +57,9 @@ class Backend {
     // only a few times a second, and while nothing is scheduled it sleeps until the next work,
     // so that it costs nothing; off while a script counts frames (every tick is a frame).
     virtual void setRestWhenStopped(bool) {}
+    // Where a window keeps its size between runs (the game: "window.json" in the writable
+    // folder), set before open(); empty (the default) remembers nothing.
+    virtual void setWindowStateFile(const std::string&) {}
 
     // --- Input, in design points (what the mouse, the keys or a script deliver) ----------
     void touchDown(Vec2 design);
@@ -65,6 +69,14 @@ class Backend {
     void cancelTouch();
     bool isTouchDown() const { return touchDown_; }
     void backKey();
+    // A desktop key or a gamepad button (pressed and released). F11 is the window's own.
+    virtual void keyPress(Key key);
+    void padButton(PadButton button);
+    // A gamepad went away.
+    void padRemoved();
+    // Fullscreen (letterboxed like the window); headless only records it.
+    virtual void setFullscreen(bool on) { fullscreen_ = on; }
+    bool isFullscreen() const { return fullscreen_; }
     void enterBackground();
     void enterForeground();
     bool inBackground() const { return background_; }
@@ -86,6 +98,8 @@ class Backend {
     bool touchDown_ = false;
     Vec2 lastTouch_;
     bool background_ = false;
+  protected:
+    bool fullscreen_ = false;
 };
 
 }  // namespace eng

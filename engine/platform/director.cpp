@@ -6,6 +6,7 @@
 #include "engine/actions/action_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
+#include "engine/input/key_dispatcher.h"
 #include "engine/input/keypad_dispatcher.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/net/http_client.h"
@@ -20,6 +21,7 @@ struct Director::Impl {
     ActionManager actions;
     TouchDispatcher touches;
     KeypadDispatcher keys;
+    KeyDispatcher desktopKeys;
     std::vector<RefPtr<Scene>> stack;
     RefPtr<Scene> running;
     // The scene to run from the next frame on (set by run / replace / push / pop).
@@ -58,11 +60,11 @@ Director::~Director() { delete impl_; }
 // --- Scene stack ---------------------------------------------------------------------------
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
-        log("Director::runWithScene: null scene");
+        logWarning("Director::runWithScene: null scene");
         return;
     }
     if (!impl_->stack.empty()) {
-        log("Director::runWithScene: a scene is running already; replacing it");
+        logWarning("Director::runWithScene: a scene is running already; replacing it");
         replaceScene(scene);
         return;
     }
@@ -73,7 +75,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) {
-        log("Director::replaceScene: null scene");
+        logWarning("Director::replaceScene: null scene");
         return;
     }
     if (impl_->stack.empty()) {
@@ -87,7 +89,7 @@ void Director::replaceScene(Scene* scene) {
 
 void Director::pushScene(Scene* scene) {
     if (!scene) {
-        log("Director::pushScene: null scene");
+        logWarning("Director::pushScene: null scene");
         return;
     }
     impl_->stack.emplace_back(scene);
@@ -141,6 +143,8 @@ void Director::applyPendingScene() {
     impl_->hasNext = false;
     RefPtr<Scene> old = impl_->running;
     if (old == next) return;
+    // The keys' focus belongs to the screen that goes.
+    impl_->desktopKeys.clearFocus();
     if (old) {
         old->onExit();
         // A scene that is no longer on the stack (replaced or popped) is done for.
@@ -153,10 +157,15 @@ void Director::applyPendingScene() {
 
 // --- Frame loop -------------------------------------------------------------------------------
 void Director::mainLoop(float dt) {
+    // Effects started by this frame's work share one cap per effect (copies at one moment).
     AudioEngine::shared().beginFrame();
     applyPendingScene();
-    if (!animating_) return;
+    if (!animating_) {
+        AudioEngine::shared().endFrame();
+        return;
+    }
     impl_->scheduler.update(dt);
+    AudioEngine::shared().endFrame();
     ++frames_;
     time_ += dt;
     if (draw_ && impl_->running) draw_(impl_->running.get());
@@ -174,6 +183,7 @@ Scheduler& Director::scheduler() { return impl_->scheduler; }
 ActionManager& Director::actionManager() { return impl_->actions; }
 TouchDispatcher& Director::touchDispatcher() { return impl_->touches; }
 KeypadDispatcher& Director::keypadDispatcher() { return impl_->keys; }
+KeyDispatcher& Director::keyDispatcher() { return impl_->desktopKeys; }
 
 void Director::resetForTests() {
     // Scenes first (their nodes' exit and clean-up code still finds the scheduler), then the rest.
@@ -198,6 +208,7 @@ void Director::resetForTests() {
     addSystemHooks(impl_->scheduler);
     impl_->touches.removeAll();
     impl_->keys.removeAll();
+    impl_->desktopKeys.removeAll();
 
     draw_ = nullptr;
     view_ = nullptr;

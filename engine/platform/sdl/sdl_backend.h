@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/platform/backend.h"
@@ -17,8 +18,10 @@ namespace eng {
 // is scheduled for the next frame (no action, update or timer due, no input) it sleeps until
 // the next timer, an event or a reply, so an idle screen wakes about once a second at most;
 // while the frame loop is stopped it ticks four times a second.
-// The mouse is touch 0, Escape or Backspace the back key;
-// minimising or losing focus sends the app to the background.
+// The mouse is touch 0; the keys and gamepads (SDL's game controllers, hot-plugged) go to
+// the key dispatcher, Escape or Backspace ending as the back key; F11 or Alt+Return toggles
+// fullscreen. Minimising or losing focus sends the app to the background. The window's size
+// is kept between runs in the options' window state file.
 class SdlBackend : public Backend {
   public:
     explicit SdlBackend(const BackendOptions& options);
@@ -31,6 +34,8 @@ class SdlBackend : public Backend {
     SDL_Surface* frameSurface() const override { return surface_; }
     void close() override;
     void setRestWhenStopped(bool rest) override { restWhenStopped_ = rest; }
+    void setFullscreen(bool on) override;
+    void setWindowStateFile(const std::string& path) override { stateFile_ = path; }
     SDL_Window* window() const { return window_; }
     // Times pixels went to the window (a full present or some changed rectangles).
     unsigned long presentCount() const { return presents_; }
@@ -48,11 +53,18 @@ class SdlBackend : public Backend {
     // the window's copy takes the new pixels.
     std::optional<SDL_Rect> changedPart(const SDL_Rect& rect);
     Vec2 mouseToDesign(int x, int y) const;
+    void handleKey(const SDL_Event& event);
+    void openPad(int deviceIndex);
+    void closePad(int instanceId);
+    // The windowed size saved by an earlier run, if any and sane.
+    bool savedWindowSize(int& w, int& h) const;
+    void saveWindowSize() const;
     double now() const;
     // How long the loop may sleep from the last frame before the next one (0: the next tick).
     double idleWait() const;
 
     int requestedW_, requestedH_;
+    std::string stateFile_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool fullPending_ = true;
@@ -70,6 +82,10 @@ class SdlBackend : public Backend {
     unsigned long presents_ = 0;
     double nextTick_ = 0;
     double lastFrame_ = 0;
+    bool padsInited_ = false;
+    std::vector<void*> pads_;
+    // The size of the window when not fullscreen, saved on close.
+    int windowedW_ = 0, windowedH_ = 0;
 };
 
 }  // namespace eng

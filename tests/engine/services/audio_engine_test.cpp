@@ -302,7 +302,7 @@ TEST_F(AudioEngineTest, StartingEffectsDoesNotWaitForThePacedMixer) {
 }
 
 // The effects a frame asks for: one effect starts at most twice, others are not held back, and
-// the next frame may start it again.
+// the next frame may start it again; input between frames is not held back.
 TEST_F(AudioEngineTest, OneEffectStartsAtMostTwiceAFrame) {
     audio().useSilentBackend();
     audio().beginFrame();
@@ -315,6 +315,9 @@ TEST_F(AudioEngineTest, OneEffectStartsAtMostTwiceAFrame) {
     EXPECT_EQ(audio().takePlayedEffects().size(), 3u) << "dropped copies are not recorded";
     audio().beginFrame();
     EXPECT_NE(audio().playEffect("sound/click.mp3"), 0u);
+    // Between frames (input) nothing is held back.
+    audio().endFrame();
+    for (int i = 0; i < 4; ++i) EXPECT_NE(audio().playEffect("sound/click.mp3"), 0u) << i;
 }
 
 }  // namespace
