@@ -11,7 +11,7 @@ class Node;
 // elapsed time reaches its duration (within 1e-5 s), and a sequence starts its next part in
 // that same frame with the remaining time.
 class Action : public Ref {
-public:
+  public:
     // Starts (or restarts) the action on `target`.
     virtual void startWithTarget(Node* target);
     // Advances by `dt` seconds.
@@ -19,6 +19,9 @@ public:
     virtual bool isDone() const = 0;
     // Called when the action ends or is stopped; clears the target.
     virtual void stop();
+    // How long the action goes on from now without changing anything (so that a loop with
+    // nothing else to do may sleep): the time left for a delay, 0 for whatever moves.
+    virtual double secondsUntilChange() const { return 0; }
     // A fresh, unstarted copy (used by repeat and by running one action on several nodes).
     virtual RefPtr<Action> clone() const = 0;
 
@@ -28,7 +31,7 @@ public:
     int tag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
 
-protected:
+  protected:
     Action() = default;
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
@@ -37,10 +40,10 @@ protected:
 
 // An action with a duration in seconds (0 for instant ones).
 class FiniteTimeAction : public Action {
-public:
+  public:
     float duration() const { return duration_; }
 
-protected:
+  protected:
     explicit FiniteTimeAction(float d) : duration_(d) {}
     float duration_;
 };

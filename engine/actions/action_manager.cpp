@@ -1,6 +1,7 @@
 #include "engine/actions/action_manager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
@@ -121,13 +122,17 @@ bool ActionManager::isTargetPaused(Node* target) const {
     return e && e->paused;
 }
 
-bool ActionManager::hasActiveActions() const {
+double ActionManager::secondsUntilNextChange() const {
+    double next = std::numeric_limits<double>::infinity();
     for (const auto& e : entries_) {
         if (!e->target || e->paused) continue;
-        for (const auto& a : e->actions)
-            if (a) return true;
+        for (const auto& a : e->actions) {
+            if (!a) continue;
+            next = std::min(next, a->secondsUntilChange());
+            if (next <= 0) return 0;
+        }
     }
-    return false;
+    return next;
 }
 
 void ActionManager::update(float dt) {

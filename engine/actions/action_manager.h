@@ -38,8 +38,9 @@ class ActionManager {
     void resumeTarget(Node* target);
     bool isTargetPaused(Node* target) const;
 
-    // Whether the next frame steps any action (an unpaused target holds one).
-    bool hasActiveActions() const;
+    // Seconds until a running action of an unpaused target changes anything: 0 when one moves
+    // next frame, the shortest delay left when all wait, infinity when none runs.
+    double secondsUntilNextChange() const;
 
     // One frame: steps every action of every unpaused target by `dt`.
     void update(float dt);

@@ -190,6 +190,7 @@ class DelayTime : public ActionInterval {
   public:
     static RefPtr<DelayTime> create(float duration);
     RefPtr<Action> clone() const override;
+    double secondsUntilChange() const override;
 
   private:
     explicit DelayTime(float d) : ActionInterval(d) {}
@@ -205,6 +206,8 @@ class Sequence : public ActionInterval {
     double advance(double dt) override;
     void stop() override;
     RefPtr<Action> clone() const override;
+    // The waiting part's, if it waits.
+    double secondsUntilChange() const override;
 
   private:
     explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> parts);

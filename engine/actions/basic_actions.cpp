@@ -182,4 +182,9 @@ RefPtr<DelayTime> DelayTime::create(float duration) {
 }
 RefPtr<Action> DelayTime::clone() const { return create(duration_); }
 
+double DelayTime::secondsUntilChange() const {
+    const double left = double(duration_) - elapsed_;
+    return done_ || left <= kEpsilon ? 0 : left;
+}
+
 }  // namespace eng

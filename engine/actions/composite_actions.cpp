@@ -80,6 +80,11 @@ double Sequence::advance(double dt) {
     return left;
 }
 
+double Sequence::secondsUntilChange() const {
+    if (done_ || !target_ || current_ >= parts_.size() || !currentStarted_) return 0;
+    return parts_[current_]->secondsUntilChange();
+}
+
 void Sequence::stop() {
     if (current_ < parts_.size() && currentStarted_) {
         RefPtr<FiniteTimeAction> part = parts_[current_];

@@ -199,11 +199,12 @@ void Scheduler::update(float dt) {
 }
 
 double Scheduler::secondsUntilNextWork() const {
-    if (actions_ && actions_->hasActiveActions()) return 0;
     for (const auto* list : {&updates_, &pendingUpdates_})
         for (const auto& u : *list)
             if (!u->dead && !u->paused) return 0;
-    double next = std::numeric_limits<double>::infinity();
+    double next =
+        actions_ ? actions_->secondsUntilNextChange() : std::numeric_limits<double>::infinity();
+    if (next <= 0) return 0;
     for (const auto& t : timers_) {
         if (t->dead || t->paused) continue;
         const double due = t->waitingDelay ? t->delay : t->interval;

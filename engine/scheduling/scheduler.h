@@ -61,8 +61,8 @@ class Scheduler {
     void update(float dt);
 
     // Game seconds from the last frame until a frame has work to do: 0 when the next one does
-    // (a running action, an active per-frame update, a timer due), the time left on the
-    // nearest timer otherwise, infinity when nothing is scheduled. System hooks are not
+    // (a moving action, an active per-frame update, a timer due), the time left on the
+    // nearest timer or delay otherwise, infinity when nothing is scheduled. System hooks are not
     // counted: one that gets work from elsewhere must wake the loop itself.
     double secondsUntilNextWork() const;
 

@@ -177,7 +177,7 @@ TEST_F(SchedulerTest, PauseAndResumeATarget) {
     EXPECT_FALSE(s.isScheduled(scene, "count"));
 }
 
-// How long a window may sleep: only what runs next frame, or the nearest timer, counts.
+// How long a window may sleep: only what changes next frame, or the nearest timer or delay, counts.
 TEST_F(SchedulerTest, SecondsUntilNextWorkIsZeroForRunningWorkElseTheNearestTimer) {
     constexpr double kNone = std::numeric_limits<double>::infinity();
     struct Case {
@@ -194,10 +194,30 @@ TEST_F(SchedulerTest, SecondsUntilNextWorkIsZeroForRunningWorkElseTheNearestTime
              Director::shared().scheduler().pauseTarget(n);
          },
          kNone},
-        {"an action", [](Node* n) { n->runAction(DelayTime::create(5)); }, 0},
+        {"a moving action", [](Node* n) { n->runAction(MoveBy::create(5, Vec2(10, 0))); }, 0},
+        {"a delay after 2 frames of its 0.5 s",
+         [](Node* n) { n->runAction(DelayTime::create(0.5f)); }, 0.5 - 2 * kFrame},
+        {"a sequence waiting in its delay",
+         [](Node* n) {
+             n->runAction(
+                 Sequence::create({DelayTime::create(0.5f), MoveBy::create(1, Vec2(5, 0))}));
+         },
+         0.5 - 2 * kFrame},
+        {"a sequence past its delay",
+         [](Node* n) {
+             n->runAction(
+                 Sequence::create({DelayTime::create(kFrame), MoveBy::create(1, Vec2(5, 0))}));
+         },
+         0},
+        {"a delay and a moving action",
+         [](Node* n) {
+             n->runAction(DelayTime::create(3));
+             n->runAction(RotateBy::create(1, 30));
+         },
+         0},
         {"a paused action",
          [](Node* n) {
-             n->runAction(DelayTime::create(5));
+             n->runAction(MoveBy::create(5, Vec2(10, 0)));
              Director::shared().actionManager().pauseTarget(n);
          },
          kNone},
