@@ -280,27 +280,6 @@ TEST_F(AudioEngineTest, AudioThreadDoesRealTimeWorkOnADeviceThatNeverBlocks) {
     EXPECT_GT(std::filesystem::file_size(dir / "out.raw"), 44100u * 2 * 4);
 }
 
-// The paced audio thread sleeps holding the mixer's lock; the engine's thread must not wait
-// out those sleeps each time it starts an effect. Counted in buffers the device took meanwhile.
-TEST_F(AudioEngineTest, StartingEffectsDoesNotWaitForThePacedMixer) {
-    audio_test::DiskAudioDevice device(dir / "out.raw");
-    ASSERT_TRUE(audio().openDevice());
-    audio().playBackgroundMusic("sound/tone.wav", true);
-    // Until the mix is ahead of the clock and the thread sleeps in every buffer.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const long before = audio().buffersMixed();
-    ASSERT_GT(before, 0);
-    for (int i = 0; i < 100; ++i) {
-        audio().beginFrame();
-        audio().playEffect("sound/click.mp3");
-        audio().setEffectsVolume(i % 2 ? 0.5f : 1.0f);
-    }
-    const long during = audio().buffersMixed() - before;
-    audio().useSilentBackend();
-    // Waiting out the sleep at each of the 200 calls lets about a buffer go by per call.
-    EXPECT_LT(during, 45) << during << " buffers went by";
-}
-
 // The effects a frame asks for: one effect starts at most twice, others are not held back, and
 // the next frame may start it again; input between frames is not held back.
 TEST_F(AudioEngineTest, OneEffectStartsAtMostTwiceAFrame) {

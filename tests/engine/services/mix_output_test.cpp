@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <vector>
 
 namespace {
@@ -59,6 +61,19 @@ TEST(MixOutput, GainComesBackAfterAPeak) {
     EXPECT_NEAR(peakOf(quiet, quiet.size() - 2 * 2048), 0.5f, 0.01f);
     // Right after the burst it was still held down.
     EXPECT_LT(peakOf(std::vector<float>(quiet.begin(), quiet.begin() + 400)), 0.3f);
+}
+
+// SDL holds the mixer's lock while the audio thread sleeps in pace(): a caller from the
+// engine's thread cuts the sleep short instead of waiting it out (here ten seconds of mix
+// ahead of the clock).
+TEST(MixOutput, ACallerCutsThePacingSleepShort) {
+    MixOutput out;
+    out.start(kRate, 2);
+    auto paced = std::async(std::launch::async, [&] { out.pace(10 * kRate); });
+    out.enterCaller();
+    EXPECT_EQ(paced.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    out.leaveCaller();
+    paced.wait();
 }
 
 }  // namespace
