@@ -1,15 +1,12 @@
 #include "engine/render/image.h"
 
-#include <SDL.h>
 #include <SDL_image.h>
 
 #include "engine/base/log.h"
 
 namespace eng {
 
-namespace {
-
-void initImageOnce() {
+void initImageSupport() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -17,23 +14,32 @@ void initImageOnce() {
         log("Image: PNG support unavailable: %s", IMG_GetError());
 }
 
-}  // namespace
-
-SDL_Surface* loadImageRGBA(const std::string& fullPath) {
-    initImageOnce();
+SDL_Surface* decodeImage(const std::string& fullPath, std::string& error) {
     SDL_Surface* raw = IMG_Load(fullPath.c_str());
     if (!raw) {
-        log("Image: can't read picture %s: %s", fullPath.c_str(), IMG_GetError());
+        error = std::string("can't read picture ") + fullPath + ": " + IMG_GetError();
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!rgba) log("Image: can't convert picture %s: %s", fullPath.c_str(), SDL_GetError());
-    return rgba;
+    SDL_Surface* converted = raw;
+    if (raw->format->format != kTexturePixelFormat) {
+        converted = SDL_ConvertSurfaceFormat(raw, kTexturePixelFormat, 0);
+        SDL_FreeSurface(raw);
+    }
+    if (!converted)
+        error = std::string("can't convert picture ") + fullPath + ": " + SDL_GetError();
+    return converted;
+}
+
+SDL_Surface* loadImageRGBA(const std::string& fullPath) {
+    initImageSupport();
+    std::string error;
+    SDL_Surface* surface = decodeImage(fullPath, error);
+    if (!surface) log("Image: %s", error.c_str());
+    return surface;
 }
 
 bool savePNG(SDL_Surface* surface, const std::string& path) {
-    initImageOnce();
+    initImageSupport();
     if (!surface || IMG_SavePNG(surface, path.c_str()) != 0) {
         log("Image: can't write %s: %s", path.c_str(), IMG_GetError());
         return false;

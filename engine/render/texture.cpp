@@ -4,17 +4,19 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
+#include "engine/render/image.h"
 
 namespace eng {
 
 RefPtr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, const std::string& key) {
     if (!surface) return nullptr;
+    // Converted once here, so that drawing never converts a pixel.
     SDL_Surface* rgba = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (surface->format->format != kTexturePixelFormat) {
+        rgba = SDL_ConvertSurfaceFormat(surface, kTexturePixelFormat, 0);
         SDL_FreeSurface(surface);
         if (!rgba) {
-            log("Texture: can't convert %s to RGBA: %s", key.c_str(), SDL_GetError());
+            log("Texture: can't convert %s: %s", key.c_str(), SDL_GetError());
             return nullptr;
         }
     }
@@ -26,6 +28,10 @@ RefPtr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, const std::
 
 Texture2D::~Texture2D() {
     if (surface_) SDL_FreeSurface(surface_);
+}
+
+size_t Texture2D::byteSize() const {
+    return surface_ ? size_t(surface_->pitch) * size_t(surface_->h) : 0;
 }
 
 int Texture2D::pixelsWide() const { return surface_ ? surface_->w : 0; }

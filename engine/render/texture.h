@@ -9,20 +9,19 @@ struct SDL_Surface;
 
 namespace eng {
 
-// A picture in memory (RGBA pixels). Its size in points is its pixel size divided by the
-// director's content scale factor.
+// A picture in memory, held once: its pixels in kTexturePixelFormat (see image.h). Its size in
+// points is its pixel size divided by the director's content scale factor.
 class Texture2D : public Ref {
   public:
-    // Takes ownership of `surface` (converted to RGBA32). Null surface gives null.
+    // Takes ownership of `surface` (converted to kTexturePixelFormat). Null surface gives null.
     static RefPtr<Texture2D> createWithSurface(SDL_Surface* surface, const std::string& key);
     int pixelsWide() const;
     int pixelsHigh() const;
     Size contentSize() const;  // points
     SDL_Surface* surface() const { return surface_; }
     const std::string& key() const { return key_; }  // file path or label text key
-    // Backend data (e.g. an SDL_Texture for the current renderer), owned by the renderer.
-    void* backendHandle = nullptr;
-    void* backendOwner = nullptr;
+    // Bytes its pixels take.
+    size_t byteSize() const;
 
   private:
     Texture2D() = default;
