@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/render/blend_row.h"
 
 namespace eng {
@@ -151,11 +155,10 @@ void QuadBlit::texels(float from, float to, float base, float span, int lo, int 
     }
 }
 
-void QuadBlit::putRow(const Target& t, int y, int x, int n) {
+void QuadBlit::putRow(const Target& t, int y, int x, int n, const uint32_t* src) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.surface->pixels) +
                                             y * t.surface->pitch) +
                 x;
-    const uint32_t* src = row_.data();
     if (t.fast) {
         blendRow(row, src, n, t.how);
         return;
@@ -215,7 +218,7 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture) {
         const uint8_t* srcRow = pixels + rows_[size_t(y - t.top)];
         uint32_t* out = row_.data();
         for (int i = 0; i < n; ++i) out[i] = load32(srcRow + cols[i]);
-        putRow(t, y, t.left, n);
+        putRow(t, y, t.left, n, row_.data());
     }
 }
 
@@ -247,26 +250,86 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
         narrow(tRow, tx);
         if (!(lo < hi)) continue;
         const int first = std::max(t.left, int(lo)), end = std::min(t.right, int(hi));
-        int shownFirst = end, shownEnd = first;
-        for (int x = first; x < end; ++x) {
-            const float cx = float(x) + 0.5f;
-            const float s = sRow + sx * cx, tt = tRow + tx * cx;
-            uint32_t texel = 0;
-            if (s >= 0 && s < 1 && tt >= 0 && tt < 1) {
-                const int u = std::clamp(int(std::floor(uRow + ux * cx)), uLo, uHi);
-                const int v = std::clamp(int(std::floor(vRow + vx * cx)), vLo, vHi);
-                texel = load32(pixels + v * pitch + u * 4);
-                shownFirst = std::min(shownFirst, x);
-                shownEnd = x + 1;
+        // Pixels whose centre lies clearly inside (by far more than float error) pass the
+        // test below for certain: they skip it.
+        int inFirst = first, inEnd = end;
+        auto clearly = [&](float base, float slope) {
+            constexpr float m = 1e-3f;
+            if (slope == 0) {
+                if (base < m || base > 1 - m) inEnd = inFirst;
+                return;
             }
-            row_[size_t(x - t.left)] = texel;
+            float a = (m - base) / slope, b = (1 - m - base) / slope;
+            if (a > b) std::swap(a, b);
+            inFirst = std::max(inFirst, int(std::ceil(a - 0.5f)) + 1);
+            inEnd = std::min(inEnd, int(std::floor(b - 0.5f)));
+        };
+        clearly(sRow, sx);
+        clearly(tRow, tx);
+        if (inEnd < inFirst) inEnd = inFirst;
+        uint32_t* out = row_.data();
+        auto texelAt = [&](float cx) {
+            // Truncation, not floor: the two differ only below 0, where the clamp (whose
+            // lower ends are never negative) gives the same texel either way.
+            const int u = std::clamp(int(uRow + ux * cx), uLo, uHi);
+            const int v = std::clamp(int(vRow + vx * cx), vLo, vHi);
+            return load32(pixels + v * pitch + u * 4);
+        };
+        int shownFirst = end, shownEnd = first;
+        auto edge = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const float cx = float(x) + 0.5f;
+                const float s = sRow + sx * cx, tt = tRow + tx * cx;
+                uint32_t texel = 0;
+                if (s >= 0 && s < 1 && tt >= 0 && tt < 1) {
+                    texel = texelAt(cx);
+                    shownFirst = std::min(shownFirst, x);
+                    shownEnd = x + 1;
+                }
+                out[x - first] = texel;
+            }
+        };
+        edge(first, std::min(inFirst, end));
+        if (inFirst < inEnd) {
+            int x = inFirst;
+#if defined(__SSE2__)
+            // Four at a time: clamping before truncating picks the same texel as after.
+            const __m128i stride = _mm_set1_epi32(pitch / 4);
+            const __m128 uMin = _mm_set1_ps(float(uLo)), uMax = _mm_set1_ps(float(uHi));
+            const __m128 vMin = _mm_set1_ps(float(vLo)), vMax = _mm_set1_ps(float(vHi));
+            const __m128 steps = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
+            const __m128 uBase = _mm_set1_ps(uRow), vBase = _mm_set1_ps(vRow);
+            const __m128 uStep = _mm_set1_ps(ux), vStep = _mm_set1_ps(vx);
+            const auto* texels = reinterpret_cast<const uint32_t*>(pixels);
+            for (; x + 4 <= inEnd; x += 4) {
+                const __m128 cx = _mm_add_ps(_mm_set1_ps(float(x)), steps);
+                const __m128 u =
+                    _mm_min_ps(_mm_max_ps(_mm_add_ps(uBase, _mm_mul_ps(uStep, cx)), uMin), uMax);
+                const __m128 v =
+                    _mm_min_ps(_mm_max_ps(_mm_add_ps(vBase, _mm_mul_ps(vStep, cx)), vMin), vMax);
+                const __m128i vi = _mm_cvttps_epi32(v), ui = _mm_cvttps_epi32(u);
+                // v * stride + u in 32-bit lanes (SSE2 multiplies two lanes at a time).
+                const __m128i even = _mm_mul_epu32(vi, stride);
+                const __m128i odd = _mm_mul_epu32(_mm_srli_si128(vi, 4), stride);
+                const __m128i rowStart =
+                    _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                       _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+                alignas(16) int32_t index[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(rowStart, ui));
+                uint32_t* o = out + (x - first);
+                o[0] = texels[index[0]];
+                o[1] = texels[index[1]];
+                o[2] = texels[index[2]];
+                o[3] = texels[index[3]];
+            }
+#endif
+            for (; x < inEnd; ++x) out[x - first] = texelAt(float(x) + 0.5f);
+            shownFirst = std::min(shownFirst, inFirst);
+            shownEnd = inEnd;
         }
+        edge(std::max(inEnd, first), end);
         if (shownFirst >= shownEnd) continue;
-        // The row blend reads from the start of row_.
-        if (shownFirst != t.left)
-            std::memmove(row_.data(), row_.data() + (shownFirst - t.left),
-                         size_t(shownEnd - shownFirst) * 4);
-        putRow(t, y, shownFirst, shownEnd - shownFirst);
+        putRow(t, y, shownFirst, shownEnd - shownFirst, out + (shownFirst - first));
     }
 }
 

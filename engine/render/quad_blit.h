@@ -35,8 +35,8 @@ class QuadBlit {
     struct Target;
     void drawUpright(const Target& t, const SDL_Surface* texture);
     void drawAffine(const Target& t, const SDL_Surface* texture);
-    // Blends the gathered row_ onto row `y`, pixels [x, x + n).
-    void putRow(const Target& t, int y, int x, int n);
+    // Blends n gathered texels onto row `y`, pixels [x, x + n).
+    void putRow(const Target& t, int y, int x, int n, const uint32_t* src);
     // Texel index for each covered pixel centre along one screen axis, from `base` (texel
     // coordinate at the edge `from`) across `span` texels to the edge `to`.
     static void texels(float from, float to, float base, float span, int lo, int hi, int first,
