@@ -65,10 +65,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng::AudioEngine::shared().setEffectsVolume(user->sfx);
 
     eng::SpriteFrameCache& frames = eng::SpriteFrameCache::shared();
-    for (const char* sheet : {"game/images.plist", "game/combo.plist", "game/special.plist",
-                              "common/background.plist", "game/level.plist"}) {
-        frames.addSpriteFramesWithFile(sheet);
-    }
+    // In this order; their pictures are decoded side by side.
+    frames.addSpriteFramesWithFiles({"game/images.plist", "game/combo.plist", "game/special.plist",
+                                     "common/background.plist", "game/level.plist"});
 
     srand48(static_cast<long>(std::time(nullptr)));
 

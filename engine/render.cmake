@@ -2,6 +2,7 @@
 # scene renderer.
 add_library(zimble_engine_render STATIC
     render/image.cpp
+    render/png_decode.cpp
     render/texture.cpp
     render/texture_cache.cpp
     render/sprite_frame.cpp
@@ -19,4 +20,5 @@ add_library(zimble_engine_render STATIC
     actions/animate.cpp
 )
 target_include_directories(zimble_engine_render PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zimble_engine_render PUBLIC zimble_engine_core PkgConfig::SDL2 PkgConfig::TINYXML2)
+target_link_libraries(zimble_engine_render PUBLIC zimble_engine_core PkgConfig::SDL2 PkgConfig::TINYXML2
+    PkgConfig::LIBPNG Threads::Threads)

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "engine/base/log.h"
+#include "engine/render/png_decode.h"
 
 namespace eng {
 
@@ -15,6 +16,10 @@ void initImageSupport() {
 }
 
 SDL_Surface* decodeImage(const std::string& fullPath, std::string& error) {
+    // PNGs (all the art) straight into the texture layout; anything else, or a PNG that
+    // libpng refuses, through SDL_image.
+    if (fullPath.size() > 4 && fullPath.compare(fullPath.size() - 4, 4, ".png") == 0)
+        if (SDL_Surface* png = decodePNG(fullPath, error)) return png;
     SDL_Surface* raw = IMG_Load(fullPath.c_str());
     if (!raw) {
         error = std::string("can't read picture ") + fullPath + ": " + IMG_GetError();

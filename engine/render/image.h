@@ -13,8 +13,8 @@ constexpr Uint32 kTexturePixelFormat = SDL_PIXELFORMAT_ARGB8888;
 // Reads a picture file (PNG, JPEG, BMP...) into a new surface in kTexturePixelFormat; null
 // (and a log line) when it can't be read. The caller owns the surface.
 SDL_Surface* loadImageRGBA(const std::string& fullPath);
-// The same without the log line, `error` saying why; safe on any thread once
-// initImageSupport() has run.
+// The same without the log line, `error` saying why. Main thread only (SDL_image is not
+// reentrant); decodePNG (png_decode.h) is the one for worker threads.
 SDL_Surface* decodeImage(const std::string& fullPath, std::string& error);
 // Starts the picture decoders (once; later calls do nothing). Call on the main thread.
 void initImageSupport();
