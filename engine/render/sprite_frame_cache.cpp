@@ -77,6 +77,7 @@ std::string folderOf(const std::string& path) {
 
 // The texture file a sheet names (beside the sheet), or empty; quiet, for preloading only.
 std::string sheetTexture(const std::string& plist) {
+    if (!FileUtils::shared().isFileExist(plist)) return {};
     std::string full = FileUtils::shared().fullPathForFilename(plist);
     if (full.empty()) return {};
     std::string text = FileUtils::shared().getStringFromFile(full);

@@ -52,6 +52,7 @@ void TextureCache::preloadImages(const std::vector<std::string>& files) {
     std::vector<std::string> paths;
     for (const std::string& file : files) {
         if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".png") != 0) continue;
+        if (!FileUtils::shared().isFileExist(file)) continue;  // addImage says so later
         std::string full = FileUtils::shared().fullPathForFilename(file);
         if (full.empty() || textures_.count(full) ||
             std::find(paths.begin(), paths.end(), full) != paths.end())
