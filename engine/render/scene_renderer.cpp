@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
 #include "engine/render/quad_blit.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/node.h"
 #include "engine/scene/sprite_batch_node.h"
 
@@ -221,6 +222,13 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
         scale_ = scale;
         designH_ = design.height;
         invalidate();
+    }
+
+    // Another scene on screen: the pictures only the last one used go (the cache would keep
+    // them for the whole run otherwise).
+    if (scene != lastScene_) {
+        lastScene_ = scene;
+        TextureCache::shared().removeUnusedTextures();
     }
 
     // What the scene draws now, node by node.

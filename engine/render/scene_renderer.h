@@ -64,6 +64,7 @@ class SceneRenderer {
     void drawItems(const SDL_Rect& clip);
     SDL_Surface* target_ = nullptr;
     const SDL_Surface* warnedTarget_ = nullptr;
+    const Node* lastScene_ = nullptr;  // compared only, never followed
     SDL_Rect viewport_{};
     Size designSize_;
     float scale_ = 1;

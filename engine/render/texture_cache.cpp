@@ -94,6 +94,19 @@ void TextureCache::removeTexture(Texture2D* texture) {
     }
 }
 
+size_t TextureCache::removeUnusedTextures() {
+    size_t freed = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->referenceCount() == 1) {
+            freed += it->second->byteSize();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return freed;
+}
+
 void TextureCache::removeAll() { textures_.clear(); }
 
 }  // namespace eng

@@ -27,6 +27,9 @@ class TextureCache {
     // Bytes the cached pictures' pixels take.
     size_t byteSize() const;
     void removeTexture(Texture2D* texture);
+    // Lets go of the pictures that only the cache holds (no sprite, frame or font uses them);
+    // they load again when asked for. Returns the bytes freed.
+    size_t removeUnusedTextures();
     void removeAll();
     size_t count() const { return textures_.size(); }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/render/image.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/label_bmfont.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_batch_node.h"
@@ -377,6 +378,41 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
             std::string where;
             EXPECT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
         }
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+TEST_F(SceneRendererTest, PicturesOfAGoneSceneAreFreedWhenTheNextOneShows) {
+    writeSolidPNG("menu.png", 32, 32, 0x336699FFu);
+    writeSolidPNG("game.png", 16, 16, 0x996633FFu);
+    TextureCache& cache = TextureCache::shared();
+    Surface target(320, 512);
+    SceneRenderer renderer;
+    auto menu = Node::create();
+    menu->addChild(Sprite::create("menu.png").get());
+    renderer.render(menu.get(), target.s, {0, 0, 320, 512});
+    ASSERT_NE(cache.textureForKey(path("menu.png")), nullptr);
+
+    // The game shows while the menu is still held (pushed under it): the menu keeps its art.
+    auto game = Node::create();
+    game->addChild(Sprite::create("game.png").get());
+    renderer.render(game.get(), target.s, {0, 0, 320, 512});
+    EXPECT_NE(cache.textureForKey(path("menu.png")), nullptr);
+
+    // The menu gone, the next scene change lets its art go, but not the sheets' or the game's.
+    menu = nullptr;
+    auto summary = Node::create();
+    game->addChild(summary.get());
+    renderer.render(summary.get(), target.s, {0, 0, 320, 512});
+    EXPECT_EQ(cache.textureForKey(path("menu.png")), nullptr);
+    EXPECT_NE(cache.textureForKey(path("game.png")), nullptr);
+    EXPECT_NE(cache.textureForKey(path("sheet.png")), nullptr);
+    // Asked for again, it loads again.
+    EXPECT_NE(cache.addImage("menu.png"), nullptr);
 }
 
 }  // namespace
