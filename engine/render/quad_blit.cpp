@@ -261,6 +261,9 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
             }
             float a = (m - base) / slope, b = (1 - m - base) / slope;
             if (a > b) std::swap(a, b);
+            // Kept within the row before turning into ints (a near-flat edge gives huge ends).
+            a = std::clamp(a, float(first) - 2, float(end) + 2);
+            b = std::clamp(b, float(first) - 2, float(end) + 2);
             inFirst = std::max(inFirst, int(std::ceil(a - 0.5f)) + 1);
             inEnd = std::min(inEnd, int(std::floor(b - 0.5f)));
         };
