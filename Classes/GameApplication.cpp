@@ -65,9 +65,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng::AudioEngine::shared().setEffectsVolume(user->sfx);
 
     eng::SpriteFrameCache& frames = eng::SpriteFrameCache::shared();
-    // In this order; their pictures are decoded side by side.
-    frames.addSpriteFramesWithFiles({"game/images.plist", "game/combo.plist", "game/special.plist",
-                                     "common/background.plist", "game/level.plist"});
+    for (const char* sheet : {"game/images.plist", "game/combo.plist", "game/special.plist",
+                              "common/background.plist", "game/level.plist"}) {
+        frames.addSpriteFramesWithFile(sheet);
+    }
 
     srand48(static_cast<long>(std::time(nullptr)));
 

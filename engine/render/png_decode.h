@@ -10,5 +10,7 @@ namespace eng {
 // conversion pass afterwards). Reentrant: worker threads may decode side by side. Null, with
 // `error` saying why, when the file is missing or not a readable PNG.
 SDL_Surface* decodePNG(const std::string& path, std::string& error);
+// Reads only the signature and header of a PNG file: true, with its size, if it is one.
+bool readPNGSize(const std::string& path, int& w, int& h);
 
 }  // namespace eng

@@ -75,33 +75,7 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The texture file a sheet names (beside the sheet), or empty; quiet, for preloading only.
-std::string sheetTexture(const std::string& plist) {
-    if (!FileUtils::shared().isFileExist(plist)) return {};
-    std::string full = FileUtils::shared().fullPathForFilename(plist);
-    if (full.empty()) return {};
-    std::string text = FileUtils::shared().getStringFromFile(full);
-    tinyxml2::XMLDocument doc;
-    if (text.empty() || doc.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) return {};
-    const XMLElement* root = doc.FirstChildElement("plist");
-    const XMLElement* top = root ? root->FirstChildElement("dict") : nullptr;
-    const char* name = stringValue(dictValue(top, "metadata"), "textureFileName");
-    if (!name || !*name) return full.substr(0, full.find_last_of('.')) + ".png";
-    return folderOf(full) + name;
-}
-
 }  // namespace
-
-bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists) {
-    std::vector<std::string> textures;
-    for (const std::string& plist : plists)
-        if (std::find(loadedSheets_.begin(), loadedSheets_.end(), plist) == loadedSheets_.end())
-            if (std::string t = sheetTexture(plist); !t.empty()) textures.push_back(t);
-    TextureCache::shared().preloadImages(textures);
-    bool all = true;
-    for (const std::string& plist : plists) all = addSpriteFramesWithFile(plist) && all;
-    return all;
-}
 
 SpriteFrameCache& SpriteFrameCache::shared() {
     static SpriteFrameCache cache;

@@ -20,9 +20,6 @@ class SpriteFrameCache {
     // its texture is missing or malformed; frames lying outside the texture are skipped with a
     // log line. Loading a sheet twice is a no-op that returns true.
     bool addSpriteFramesWithFile(const std::string& plist);
-    // Loads several sheets as addSpriteFramesWithFile would one after the other (same log
-    // lines, same order), their textures decoded side by side first. True if all loaded.
-    bool addSpriteFramesWithFiles(const std::vector<std::string>& plists);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // The frame, or null and a log line when no loaded sheet holds it.
     SpriteFrame* spriteFrameByName(const std::string& name) const;

@@ -1,11 +1,5 @@
 #include "engine/render/texture_cache.h"
 
-#include <SDL.h>
-
-#include <algorithm>
-#include <atomic>
-#include <thread>
-
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
 #include "engine/render/image.h"
@@ -30,7 +24,12 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     }
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
-    auto texture = Texture2D::createWithSurface(loadImageRGBA(full), full);
+    // A PNG decodes on a worker while the caller goes on; anything else loads here.
+    int w = 0, h = 0;
+    const bool png = full.size() > 4 && full.compare(full.size() - 4, 4, ".png") == 0;
+    auto texture = png && readPNGSize(full, w, h)
+                       ? Texture2D::createDecoding(full, w, h)
+                       : Texture2D::createWithSurface(loadImageRGBA(full), full);
     if (!texture) {
         log("TextureCache: can't load picture %s", file.c_str());
         return nullptr;
@@ -46,37 +45,6 @@ Texture2D* TextureCache::textureForKey(const std::string& file) const {
     if (!FileUtils::shared().isFileExist(file)) return nullptr;
     it = textures_.find(FileUtils::shared().fullPathForFilename(file));
     return it != textures_.end() ? it->second.get() : nullptr;
-}
-
-void TextureCache::preloadImages(const std::vector<std::string>& files) {
-    std::vector<std::string> paths;
-    for (const std::string& file : files) {
-        if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".png") != 0) continue;
-        if (!FileUtils::shared().isFileExist(file)) continue;  // addImage says so later
-        std::string full = FileUtils::shared().fullPathForFilename(file);
-        if (full.empty() || textures_.count(full) ||
-            std::find(paths.begin(), paths.end(), full) != paths.end())
-            continue;
-        paths.push_back(full);
-    }
-    if (paths.empty()) return;
-    // Decoding is most of the start-up time; a few workers, each taking the next picture.
-    std::vector<SDL_Surface*> decoded(paths.size(), nullptr);
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        std::string error;
-        for (size_t i = next++; i < paths.size(); i = next++)
-            decoded[i] = decodePNG(paths[i], error);
-    };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>({paths.size() - 1, cores - 1, 3});
-    std::vector<std::thread> workers;
-    for (size_t i = 0; i < helpers; ++i) workers.emplace_back(work);
-    work();
-    for (std::thread& w : workers) w.join();
-    for (size_t i = 0; i < paths.size(); ++i)
-        if (auto texture = Texture2D::createWithSurface(decoded[i], paths[i]))
-            textures_.emplace(paths[i], std::move(texture));
 }
 
 size_t TextureCache::byteSize() const {

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 #include "engine/base/ref.h"
 #include "engine/render/texture.h"
@@ -20,10 +19,6 @@ class TextureCache {
     Texture2D* addImage(const std::string& file);
     // The cached texture of `file`, or null (no loading).
     Texture2D* textureForKey(const std::string& file) const;
-    // Decodes the PNGs among `files` that are not cached yet side by side on worker threads
-    // and caches them, in the order given. Quiet: a picture that can't be had here is left
-    // for addImage to load (or to log) in its turn.
-    void preloadImages(const std::vector<std::string>& files);
     // Bytes the cached pictures' pixels take.
     size_t byteSize() const;
     void removeTexture(Texture2D* texture);

@@ -1,8 +1,10 @@
-// Pictures decoded side by side on worker threads before the sheets that name them load.
+// Pictures decoded on worker threads while the scene that uses them is built.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/render/image.h"
 #include "engine/render/png_decode.h"
@@ -54,59 +56,63 @@ TEST_F(Preload, DecodesWhatTheOrdinaryLoaderDecodes) {
     EXPECT_NE(error.find("none.png"), std::string::npos);
 }
 
-TEST_F(Preload, CachesEachPictureOnceAndLeavesFailuresToTheLoader) {
+TEST_F(Preload, PicturesDecodeOnWorkersAndAreWaitedForWhenUsed) {
     std::vector<std::string> names;
     for (int i = 0; i < 9; ++i) {
         names.push_back("p" + std::to_string(i) + ".png");
         writePNG(names.back(), 40 + i, 30, [i](int x, int y) { return colourOf(x + i, y); });
     }
-    writeFile("broken.png", "not a picture");
-    names.push_back("broken.png");
-    names.push_back("missing.png");
-    names.push_back("p3.png");  // twice
     TextureCache& cache = TextureCache::shared();
-    cache.preloadImages(names);
-    EXPECT_EQ(cache.count(), 9u);
-    EXPECT_TRUE(takeLogLines().empty()) << "preloading is quiet";
+    std::vector<Texture2D*> textures;
+    for (const std::string& name : names) {
+        textures.push_back(cache.addImage(name));
+        ASSERT_NE(textures.back(), nullptr) << name;
+    }
+    // Sizes are known at once, from the headers; the same name gives the same texture.
     for (int i = 0; i < 9; ++i) {
-        Texture2D* t = cache.textureForKey(path(names[size_t(i)]));
-        ASSERT_NE(t, nullptr) << i;
-        EXPECT_EQ(t->pixelsWide(), 40 + i);
-        EXPECT_EQ(t->surface()->format->format, kTexturePixelFormat);
-        EXPECT_EQ(pixelAt(t->surface(), 3, 2), colourOf(3 + i, 2)) << i;
-        // addImage finds it: no second copy.
-        EXPECT_EQ(cache.addImage(names[size_t(i)]), t);
+        EXPECT_EQ(textures[size_t(i)]->pixelsWide(), 40 + i);
+        EXPECT_EQ(textures[size_t(i)]->pixelsHigh(), 30);
+        EXPECT_EQ(cache.addImage(names[size_t(i)]), textures[size_t(i)]);
     }
     EXPECT_EQ(cache.count(), 9u);
     EXPECT_EQ(cache.byteSize(), size_t((40 + 41 + 42 + 43 + 44 + 45 + 46 + 47 + 48) * 30 * 4));
-    // The broken one is the loader's to report, in its turn.
-    EXPECT_EQ(cache.addImage("broken.png"), nullptr);
-    EXPECT_TRUE(logged("broken.png"));
+    for (int i = 0; i < 9; ++i) {
+        SDL_Surface* s = textures[size_t(i)]->surface();
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->format->format, kTexturePixelFormat);
+        EXPECT_FALSE(textures[size_t(i)]->decoding());
+        for (int y : {0, 17, 29})
+            for (int x : {0, 3, 39})
+                ASSERT_EQ(pixelAt(s, x, y), colourOf(x + i, y)) << i << " at " << x << "," << y;
+    }
+    EXPECT_TRUE(takeLogLines().empty());
+    // Let go while decoding: the worker finishes and its pixels are freed (the sanitizers see).
+    cache.removeAll();
+    cache.addImage("p1.png");
+    cache.addImage("p2.png");
+    cache.removeAll();
 }
 
-TEST_F(Preload, SheetsLoadInOrderWithTheirLogLines) {
-    writePNG("one.png", 32, 32, colourOf);
-    writePNG("two.png", 16, 16, colourOf);
-    writeFile("one.plist", sheetXml({{"a.png", 0, 0, 16, 16}}, "one.png", "{32,32}"));
-    writeFile("two.plist", sheetXml({{"b.png", 0, 0, 8, 8}}, "two.png", "{16,16}"));
-    writeFile("bad.plist", "<plist><dict>");
-    writeFile("lost.plist", sheetXml({{"c.png", 0, 0, 8, 8}}, "lost.png", "{8,8}"));
-    SpriteFrameCache& frames = SpriteFrameCache::shared();
-    EXPECT_FALSE(frames.addSpriteFramesWithFiles(
-        {"one.plist", "bad.plist", "missing.plist", "lost.plist", "two.plist"}));
-    EXPECT_TRUE(frames.hasSpriteFrame("a.png"));
-    EXPECT_TRUE(frames.hasSpriteFrame("b.png"));
-    std::vector<std::string> lines = takeLogLines();
-    auto at = [&](const std::string& part) {
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find(part) != std::string::npos) return long(i);
-        return -1L;
-    };
-    // One after the other, as loading them one by one would report them.
-    ASSERT_GE(at("malformed sheet bad.plist"), 0);
-    EXPECT_LT(at("malformed sheet bad.plist"), at("sheet not found: missing.plist"));
-    EXPECT_LT(at("sheet not found: missing.plist"), at("lost.png"));
-    EXPECT_EQ(TextureCache::shared().count(), 2u);
+TEST_F(Preload, BrokenPicturesAreReportedOnce) {
+    // Not a PNG at all: refused at once, as before.
+    writeFile("text.png", "not a picture");
+    EXPECT_EQ(TextureCache::shared().addImage("text.png"), nullptr);
+    EXPECT_TRUE(logged("text.png"));
+    // A sound header over a cut-off body: the size is known, the pixels never come.
+    writePNG("whole.png", 64, 64, colourOf);
+    std::string bytes;
+    {
+        std::ifstream in(path("whole.png"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    writeFile("cut.png", bytes.substr(0, 60));
+    Texture2D* cut = TextureCache::shared().addImage("cut.png");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->pixelsWide(), 64);
+    EXPECT_EQ(cut->surface(), nullptr);
+    EXPECT_TRUE(logged("cut.png"));
+    EXPECT_EQ(cut->surface(), nullptr);
+    EXPECT_FALSE(logged("cut.png")) << "said once";
 }
 
 }  // namespace
