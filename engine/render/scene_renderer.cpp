@@ -194,7 +194,6 @@ void SceneRenderer::drawItems(const SDL_Rect& clip) {
 std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
                                             const SDL_Rect& viewport, bool forceFull) {
     stats_ = Stats();
-    ++frame_;
     if (!target || !QuadBlit::canWrite(target)) {
         if (target && target != warnedTarget_) {
             log("SceneRenderer: can't draw into a %s surface",
@@ -259,6 +258,8 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
         SDL_Rect b{0, 0, 0, 0};
         if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
         itemBounds_[i] = b;
+        // Pictures not decoded yet start now, all of this frame's side by side.
+        if (item.texture && !emptyRect(b)) item.texture->prepare();
 
         const unsigned char tint[4] = {item.color.r, item.color.g, item.color.b, item.opacity};
         h = fnv(h, tint, sizeof tint);

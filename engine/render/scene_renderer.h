@@ -73,7 +73,6 @@ class SceneRenderer {
     std::unordered_map<unsigned long, Drawn> drawn_;  // by node uniqueId
     std::vector<SDL_Rect> itemBounds_;
     QuadBlit blit_;
-    unsigned long frame_ = 0;
     bool valid_ = false;
     Stats stats_;
 };

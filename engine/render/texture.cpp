@@ -34,15 +34,22 @@ RefPtr<Texture2D> Texture2D::createDecoding(const std::string& path, int w, int 
     texture->width_ = w;
     texture->height_ = h;
     texture->key_ = path;
-    texture->pending_ = std::async(std::launch::async, [path] {
+    texture->toDecode_ = true;
+    return texture;
+}
+
+void Texture2D::prepare() const {
+    if (!toDecode_) return;
+    toDecode_ = false;
+    pending_ = std::async(std::launch::async, [path = key_] {
         Decoded d;
         d.surface = decodePNG(path, d.error);
         return d;
     });
-    return texture;
 }
 
 SDL_Surface* Texture2D::surface() const {
+    prepare();
     if (pending_.valid()) {
         Decoded d = pending_.get();
         if (d.surface && (d.surface->w != width_ || d.surface->h != height_)) {
@@ -62,7 +69,9 @@ Texture2D::~Texture2D() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-size_t Texture2D::byteSize() const { return size_t(width_) * size_t(height_) * 4; }
+size_t Texture2D::byteSize() const {
+    return surface_ ? size_t(surface_->pitch) * size_t(surface_->h) : 0;
+}
 
 int Texture2D::pixelsWide() const { return width_; }
 int Texture2D::pixelsHigh() const { return height_; }

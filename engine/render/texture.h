@@ -12,20 +12,25 @@ namespace eng {
 
 // A picture in memory, held once: its pixels in kTexturePixelFormat (see image.h). Its size in
 // points is its pixel size divided by the director's content scale factor. A picture loaded
-// from a PNG decodes on a worker thread while the scene that uses it is built; its size is
-// known at once, its pixels are waited for when first drawn.
+// from a PNG knows its size at once (from the header) but decodes only when something is
+// about to draw it, on a worker thread, side by side with the other pictures of that frame:
+// a picture no screen shows takes no memory.
 class Texture2D : public Ref {
   public:
     // Takes ownership of `surface` (converted to kTexturePixelFormat). Null surface gives null.
     static RefPtr<Texture2D> createWithSurface(SDL_Surface* surface, const std::string& key);
-    // Starts decoding the PNG at `path`, whose header said w x h, on a worker thread.
+    // The PNG at `path`, whose header said w x h, decoded when first needed.
     static RefPtr<Texture2D> createDecoding(const std::string& path, int w, int h);
     int pixelsWide() const;
     int pixelsHigh() const;
     Size contentSize() const;  // points
-    // The pixels; waits for a decode still running. Null if it failed (logged once).
+    // Starts decoding on a worker if the pixels are not there yet (the renderer calls it for
+    // every picture of a frame before drawing any).
+    void prepare() const;
+    // The pixels; decodes them or waits for the decode. Null if that failed (logged once).
     SDL_Surface* surface() const;
-    bool decoding() const { return pending_.valid(); }
+    // Whether the pixels are in memory.
+    bool decoded() const { return surface_ != nullptr; }
     const std::string& key() const { return key_; }  // file path or label text key
     // Bytes its pixels take.
     size_t byteSize() const;
@@ -39,6 +44,7 @@ class Texture2D : public Ref {
     };
     mutable SDL_Surface* surface_ = nullptr;
     mutable std::future<Decoded> pending_;
+    mutable bool toDecode_ = false;  // a file whose pixels were never asked for
     int width_ = 0, height_ = 0;
     std::string key_;
 };

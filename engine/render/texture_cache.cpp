@@ -24,7 +24,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     }
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
-    // A PNG decodes on a worker while the caller goes on; anything else loads here.
+    // A PNG decodes when first drawn (see Texture2D); anything else loads here.
     int w = 0, h = 0;
     const bool png = full.size() > 4 && full.compare(full.size() - 4, 4, ".png") == 0;
     auto texture = png && readPNGSize(full, w, h)

@@ -1,4 +1,4 @@
-// Pictures decoded on worker threads while the scene that uses them is built.
+// Pictures decoded on worker threads when first needed.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST_F(Preload, DecodesWhatTheOrdinaryLoaderDecodes) {
     EXPECT_NE(error.find("none.png"), std::string::npos);
 }
 
-TEST_F(Preload, PicturesDecodeOnWorkersAndAreWaitedForWhenUsed) {
+TEST_F(Preload, PicturesDecodeOnWorkersWhenFirstNeeded) {
     std::vector<std::string> names;
     for (int i = 0; i < 9; ++i) {
         names.push_back("p" + std::to_string(i) + ".png");
@@ -75,21 +75,24 @@ TEST_F(Preload, PicturesDecodeOnWorkersAndAreWaitedForWhenUsed) {
         EXPECT_EQ(cache.addImage(names[size_t(i)]), textures[size_t(i)]);
     }
     EXPECT_EQ(cache.count(), 9u);
-    EXPECT_EQ(cache.byteSize(), size_t((40 + 41 + 42 + 43 + 44 + 45 + 46 + 47 + 48) * 30 * 4));
+    // Nothing decoded until asked for; then all at once on workers.
+    EXPECT_EQ(cache.byteSize(), 0u);
+    for (Texture2D* t : textures) t->prepare();
     for (int i = 0; i < 9; ++i) {
         SDL_Surface* s = textures[size_t(i)]->surface();
         ASSERT_NE(s, nullptr) << i;
         EXPECT_EQ(s->format->format, kTexturePixelFormat);
-        EXPECT_FALSE(textures[size_t(i)]->decoding());
+        EXPECT_TRUE(textures[size_t(i)]->decoded());
         for (int y : {0, 17, 29})
             for (int x : {0, 3, 39})
                 ASSERT_EQ(pixelAt(s, x, y), colourOf(x + i, y)) << i << " at " << x << "," << y;
     }
+    EXPECT_EQ(cache.byteSize(), size_t((40 + 41 + 42 + 43 + 44 + 45 + 46 + 47 + 48) * 30 * 4));
     EXPECT_TRUE(takeLogLines().empty());
     // Let go while decoding: the worker finishes and its pixels are freed (the sanitizers see).
     cache.removeAll();
-    cache.addImage("p1.png");
-    cache.addImage("p2.png");
+    cache.addImage("p1.png")->prepare();
+    cache.addImage("p2.png")->prepare();
     cache.removeAll();
 }
 

@@ -415,5 +415,30 @@ TEST_F(SceneRendererTest, PicturesOfAGoneSceneAreFreedWhenTheNextOneShows) {
     EXPECT_NE(cache.addImage("menu.png"), nullptr);
 }
 
+TEST_F(SceneRendererTest, OnlyPicturesOnScreenAreDecoded) {
+    writeSolidPNG("shown.png", 20, 20, 0x336699FFu);
+    writeSolidPNG("hidden.png", 30, 30, 0x996633FFu);
+    writeSolidPNG("away.png", 40, 40, 0x669933FFu);
+    auto shown = Sprite::create("shown.png"), hidden = Sprite::create("hidden.png");
+    auto away = Sprite::create("away.png");
+    shown->setPosition({50, 50});
+    hidden->setPosition({100, 100});
+    hidden->setVisible(false);
+    away->setPosition({-200, 100});  // off the screen
+    for (auto* s : {shown.get(), hidden.get(), away.get()}) root_->addChild(s);
+    Surface target(320, 512);
+    SceneRenderer renderer;
+    renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+    EXPECT_EQ(pixelAt(target.s, 50, 512 - 50), 0x336699FFu);
+    EXPECT_TRUE(shown->texture()->decoded());
+    EXPECT_FALSE(hidden->texture()->decoded());
+    EXPECT_FALSE(away->texture()->decoded());
+    // Shown later, it decodes then and draws as any other.
+    hidden->setVisible(true);
+    renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+    EXPECT_TRUE(hidden->texture()->decoded());
+    EXPECT_EQ(pixelAt(target.s, 100, 512 - 100), 0x996633FFu);
+}
+
 }  // namespace
 }  // namespace eng::test
