@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Classes/ZimbleCommon.h"
+#include "Classes/ZimbleHttp.h"
 #include "Classes/ZimbleLanguage.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/actions/actions.h"
@@ -65,6 +66,8 @@ ZimbleSummary::ZimbleSummary(tagGameMode mode, int score, int elapsedTime, int c
     }
     auto menu = eng::Menu::createWithArray(items);
     menu->setPosition(0, 0);
+    // Over the finished board the keys reach these two buttons only.
+    menu->setKeyModal(true);
     addChild(menu.get(), 0);
 
     const char* keys[4] = {"summary.text.1", "summary.text.2", "summary.text.3", "summary.text.4"};
@@ -95,6 +98,8 @@ ZimbleSummary::ZimbleSummary(tagGameMode mode, int score, int elapsedTime, int c
         user->writeFile();
     }
     updateLeaderboard(mode, score);
+    // Every finished game goes to the online ranking too, when the game has a service to use.
+    if (!ZimbleHttp::endpoint().empty()) ZimbleHttp::sharedHttp()->callURL(mode, score);
 }
 
 eng::LabelTTF* ZimbleSummary::showValue(const std::string& text, float y) {

@@ -54,13 +54,16 @@ std::string runnerUsage() {
            "  --script FILE       run an automation script (one command a line, # comments):\n"
            "                        tap X Y | down X Y | move X Y | up X Y\n"
            "                        drag X1 Y1 X2 Y2 [STEPS]   (default 10 steps)\n"
-           "                        back | wait SECONDS | frames N | background | foreground\n"
+           "                        back | key NAME | pad BUTTON | wait SECONDS | frames N\n"
+           "                        background | foreground\n"
            "                        screenshot FILE.png | dump FILE.json | quit\n"
            "                      coordinates are design points (320 x 512, origin bottom left).\n"
            "                      A bad line is reported with its number and nothing runs.\n"
            "  --signed-in         the phone reports the player as signed in\n"
            "  --resources DIR     where the built resources are (default: the build's res/)\n"
            "  --demo              show the engine's demonstration scene instead of the game\n"
+           "  --ranking-url URL   post every finished game's score to this ranking service\n"
+           "                      (http or https; a URL without a path posts to /postranking)\n"
            "  --help              this text\n"
            "\n"
            "Exit status: 0 done, 1 script or start-up error, 2 bad options.\n";
@@ -117,7 +120,7 @@ OptionsResult parseRunnerOptions(int argc, const char* const* argv, RunnerOption
             }
             out.hasSeed = true;
         } else if (opt == "--writable" || opt == "--language" || opt == "--log" ||
-                   opt == "--script" || opt == "--resources") {
+                   opt == "--script" || opt == "--resources" || opt == "--ranking-url") {
             if (!takeValue()) return OptionsResult::Error;
             if (value.empty()) {
                 error = opt + " needs a non-empty value";
@@ -128,6 +131,7 @@ OptionsResult parseRunnerOptions(int argc, const char* const* argv, RunnerOption
             if (opt == "--log") out.logFile = value;
             if (opt == "--script") out.script = value;
             if (opt == "--resources") out.resources = value;
+            if (opt == "--ranking-url") out.rankingUrl = value;
         } else {
             error = "unknown option '" + std::string(argv[i]) + "'";
             return OptionsResult::Error;

@@ -17,6 +17,8 @@ struct RunnerOptions {
     bool signedIn = false;  // what the desktop bridge reports as the sign-in state
     std::string resources;  // resource root
     bool demo = false;      // show the engine's demonstration scene, not the game
+    // The ranking service that finished games post their scores to; empty: the build's.
+    std::string rankingUrl;
 };
 
 // The options of this run (defaults until the runner has parsed its command line).

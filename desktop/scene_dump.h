@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -13,9 +14,15 @@ class Node;
 // One node and its subtree: class, tag, z, x, y, anchor, scaleX, scaleY, rotation, visible,
 // opacity, children, plus whatever the node's dumpFields() adds.
 Json::Value dumpNode(const eng::Node* node);
-// {frame, time, stack, scene, audio, log, platform}. Takes (and so empties) the log sink,
+// The keys' reach: how many buttons the keys reach, whether a modal menu limits them, and the
+// focused button (position, picture, place in the chain) or null.
+Json::Value dumpKeys();
+// {frame, time, stack, scene, audio, log, platform, keys}. Takes (and so empties) the log sink,
 // the played effects and the recorded platform calls: each dump shows what happened since
 // the one before.
 Json::Value dumpState();
+// Adds (or replaces) a top-level member `name` of every dump, filled by `section` at each dump:
+// what the game holds outside the scene tree (the ranking client's requests and replies).
+void registerDumpSection(const std::string& name, std::function<Json::Value()> section);
 // Writes dumpState() to `path` as indented JSON; false with `error` set on failure.
 bool writeDump(const std::string& path, std::string& error);

@@ -3,6 +3,7 @@
 add_library(zimble_engine_render STATIC
     render/image.cpp
     render/png_decode.cpp
+    render/picture_size.cpp
     render/texture.cpp
     render/texture_cache.cpp
     render/sprite_frame.cpp
@@ -17,6 +18,7 @@ add_library(zimble_engine_render STATIC
     scene/label_bmfont.cpp
     input/menu_item.cpp
     input/menu.cpp
+    input/menu_focus.cpp
     actions/animate.cpp
 )
 target_include_directories(zimble_engine_render PUBLIC ${PROJECT_SOURCE_DIR})

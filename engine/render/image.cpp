@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "engine/base/log.h"
+#include "engine/render/picture_size.h"
 #include "engine/render/png_decode.h"
 
 namespace eng {
@@ -37,6 +38,11 @@ SDL_Surface* decodeImage(const std::string& fullPath, std::string& error) {
 
 SDL_Surface* loadImageRGBA(const std::string& fullPath) {
     initImageSupport();
+    std::string why;
+    if (!pictureSizeAllowed(fullPath, &why)) {
+        log("Image: not decoding picture %s: %s", fullPath.c_str(), why.c_str());
+        return nullptr;
+    }
     std::string error;
     SDL_Surface* surface = decodeImage(fullPath, error);
     if (!surface) log("Image: %s", error.c_str());

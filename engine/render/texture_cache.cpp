@@ -3,6 +3,7 @@
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
 #include "engine/render/image.h"
+#include "engine/render/picture_size.h"
 #include "engine/render/png_decode.h"
 
 namespace eng {
@@ -27,7 +28,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     // A PNG decodes when first drawn (see Texture2D); anything else loads here.
     int w = 0, h = 0;
     const bool png = full.size() > 4 && full.compare(full.size() - 4, 4, ".png") == 0;
-    auto texture = png && readPNGSize(full, w, h)
+    auto texture = png && pictureSizeAllowed(full) && readPNGSize(full, w, h)
                        ? Texture2D::createDecoding(full, w, h)
                        : Texture2D::createWithSurface(loadImageRGBA(full), full);
     if (!texture) {
