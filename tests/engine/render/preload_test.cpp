@@ -59,7 +59,7 @@ TEST_F(Preload, DecodesWhatTheOrdinaryLoaderDecodes) {
 TEST_F(Preload, PicturesDecodeOnWorkersWhenFirstNeeded) {
     std::vector<std::string> names;
     for (int i = 0; i < 9; ++i) {
-        names.push_back("p" + std::to_string(i) + ".png");
+        names.push_back(numbered("p", i, ".png"));
         writePNG(names.back(), 40 + i, 30, [i](int x, int y) { return colourOf(x + i, y); });
     }
     TextureCache& cache = TextureCache::shared();

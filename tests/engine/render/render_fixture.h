@@ -90,6 +90,14 @@ class RenderFixture : public ::testing::Test {
     std::string root_;
 };
 
+// prefix + n + suffix, built by appending (GCC 12 warns falsely on "x" + std::string).
+inline std::string numbered(const char* prefix, int n, const char* suffix) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    s += suffix;
+    return s;
+}
+
 // One frame entry of a format-2 sheet.
 struct SheetFrame {
     std::string name;

@@ -49,8 +49,7 @@ class SceneRendererTest : public RenderFixture {
         });
         std::vector<SheetFrame> frames;
         for (int i = 0; i < 12; ++i)
-            frames.push_back(
-                {"c" + std::to_string(i) + ".png", (i % 4) * 16, (i / 4) * 16, 16, 16});
+            frames.push_back({numbered("c", i, ".png"), (i % 4) * 16, (i / 4) * 16, 16, 16});
         frames.push_back({"rot.png", 0, 48, 8, 16, true});  // stored as 16 x 8
         writeFile("sheet.plist", sheetXml(frames, "sheet.png", "{64,64}"));
         ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
@@ -62,7 +61,7 @@ class SceneRendererTest : public RenderFixture {
         root_ = Node::create();
     }
     RefPtr<Sprite> cell(int i, Vec2 at) {
-        auto s = Sprite::createWithSpriteFrameName("c" + std::to_string(i % 12) + ".png");
+        auto s = Sprite::createWithSpriteFrameName(numbered("c", i % 12, ".png"));
         s->setPosition(at);
         return s;
     }
