@@ -196,8 +196,8 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
     stats_ = Stats();
     if (!target || !QuadBlit::canWrite(target)) {
         if (target && target != warnedTarget_) {
-            log("SceneRenderer: can't draw into a %s surface",
-                SDL_GetPixelFormatName(target->format->format));
+            logWarning("SceneRenderer: can't draw into a %s surface",
+                       SDL_GetPixelFormatName(target->format->format));
             warnedTarget_ = target;
         }
         return {};

@@ -57,7 +57,7 @@ SDL_Surface* Texture2D::surface() const {
             SDL_FreeSurface(d.surface);
             d.surface = nullptr;
         }
-        if (!d.surface) log("Texture: %s", d.error.c_str());
+        if (!d.surface) logWarning("Texture: %s", d.error.c_str());
         surface_ = d.surface;
     }
     return surface_;
