@@ -5,8 +5,9 @@
 namespace eng {
 
 // No display, no sound card: time advances by exactly 1/60 s a frame, and the picture is drawn
-// only when someone looks at it (frameSurface(), a screenshot), into an offscreen RGBA surface
-// with the same renderer as the window, so it is what the window would show at that frame.
+// only when someone looks at it (frameSurface(), a screenshot), into an offscreen picture laid
+// out as the usual window surface is, with the same renderer as the window, so it is what the
+// window would show at that frame.
 class HeadlessBackend : public Backend {
   public:
     explicit HeadlessBackend(const BackendOptions& options);
