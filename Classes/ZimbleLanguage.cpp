@@ -1,11 +1,10 @@
 #include "Classes/ZimbleLanguage.h"
 
-#include <json/reader.h>
-
 #include <cstring>
 
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
+#include "engine/files/json_reader.h"
 #include "engine/platform/language.h"
 #include "jni/ZimbleJni.h"
 
@@ -49,10 +48,11 @@ void ZimbleLanguage::getJsonFromFile() {
     if (!path.empty()) bytes = eng::FileUtils::shared().getFileData(path);
     if (bytes.empty()) ENG_ASSERT(false, "file is open fail!");
 
-    const char* begin = reinterpret_cast<const char*>(bytes.data());
-    Json::Reader reader;
-    if (!reader.parse(begin, begin + bytes.size(), texts, false)) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string error;
+    if (!eng::parseJson(text, texts, &error)) {
         ENG_ASSERT(false, "Json::Reader Parse error!");
+        eng::log("%s: %s", fileName, error.c_str());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Classes/ZimbleSceneGrid.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
 
 namespace {
 
@@ -29,14 +30,23 @@ eng::RefPtr<eng::FiniteTimeAction> squash(float step, float sx, float sy) {
 }  // namespace
 
 bool ZimbleScene::isValidMove(ZimbleHead* piece, int direction) {
-    if (!piece || !piece->coor) return false;
+    // The moving piece itself must be free too: one still sliding, falling or paired would be
+    // linked twice and its old partner left pointing at a cell it no longer holds.
+    if (!piece || !piece->coor || piece->moveState != 0 || piece->exchangeHead) return false;
+    const int c = piece->coor->x;
+    const int r = piece->coor->y;
+    if (!zimble_grid::onBoard(c, r) || heads[c][r] != piece) return false;
     ZimbleHead* n = neighbourOf(heads, piece, direction);
     return n && n->moveState == 0 && !n->exchangeHead;
 }
 
 void ZimbleScene::moveHead(ZimbleHead* piece, int direction) {
+    if (!isValidMove(piece, direction)) {
+        eng::log("moveHead: refused a swap of a busy piece or towards a busy cell (direction %d)",
+                 direction);
+        return;
+    }
     ZimbleHead* n = neighbourOf(heads, piece, direction);
-    if (!n) return;
     swapHead(piece, n);
     piece->moveState = 1;
     n->moveState = 1;

@@ -1,19 +1,24 @@
 #include "Classes/ZimbleUser.h"
 
-#include <json/reader.h>
 #include <json/writer.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "Classes/ZimbleCommon.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
+#include "engine/files/json_reader.h"
 
 namespace {
 
 const char* const kFileName = "user.json";
+// Where a profile that could not be loaded is kept, so that its data can still be recovered.
+const char* const kBrokenSuffix = ".broken";
 constexpr size_t kAchievementCount = 14;
 
 // The conversions below never throw: a value of the wrong kind keeps the field and is logged.
@@ -30,10 +35,52 @@ void readBool(const Json::Value& obj, const char* key, bool& out) {
 void readFloat(const Json::Value& obj, const char* key, float& out) {
     const Json::Value& v = obj[key];
     if (v.isNull()) return;
-    if (v.isConvertibleTo(Json::realValue)) {
-        out = static_cast<float>(v.asDouble());
-    } else {
+    if (!v.isConvertibleTo(Json::realValue)) {
         eng::log("user.json: \"%s\" is not a number; kept %g", key, out);
+        return;
+    }
+    // A number too large for a float would load as infinity and could never be saved again.
+    const double d = v.asDouble();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+        eng::log("user.json: \"%s\" is out of range; kept %g", key, out);
+        return;
+    }
+    out = static_cast<float>(d);
+}
+
+// What is saved for a float field: never a non-finite number, which no reader would take back.
+double savedFloat(float value, float fallback, const char* key) {
+    if (std::isfinite(value)) return value;
+    eng::log("user.json: \"%s\" is not a finite number; saved as %g", key, fallback);
+    return fallback;
+}
+
+// Moves the unreadable file at `path` aside (replacing an older one) so that a new profile can
+// take its place without destroying it.
+void moveAside(const std::string& path) {
+    const std::string kept = path + kBrokenSuffix;
+    if (std::rename(path.c_str(), kept.c_str()) != 0 &&
+        (errno == EISDIR || errno == ENOTDIR || errno == ENOTEMPTY || errno == EEXIST)) {
+        // The older kept entry is of the other kind (file against folder); only an empty
+        // folder or a plain file is ever removed for it.
+        if (std::remove(kept.c_str()) == 0) std::rename(path.c_str(), kept.c_str());
+    }
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        eng::log("user.json: could not keep the unreadable profile as %s: %s", kept.c_str(),
+                 std::strerror(errno));
+    } else {
+        eng::log("user.json: the unreadable profile is kept as %s", kept.c_str());
+    }
+}
+
+// Keeps a copy of a profile that did not parse; the file itself stays until the next save.
+void keepCopy(const std::string& path, const std::string& text) {
+    const std::string kept = path + kBrokenSuffix;
+    if (eng::FileUtils::writeFileAtomically(kept, text)) {
+        eng::log("user.json: a copy of the damaged profile is kept as %s", kept.c_str());
+    } else {
+        eng::log("user.json: could not keep a copy of the damaged profile");
     }
 }
 
@@ -86,21 +133,39 @@ ZimbleUser::~ZimbleUser() {
     for (ZimbleStageData* d : scoreRecords) delete d;
 }
 
-std::string ZimbleUser::filePath() { return eng::FileUtils::shared().writablePath() + kFileName; }
+std::string ZimbleUser::filePath() {
+    const std::string dir = eng::FileUtils::shared().writablePath();
+    return dir.empty() ? std::string() : dir + kFileName;
+}
 
 void ZimbleUser::init() {
     const std::string path = filePath();
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
+    std::string text, why;
+    eng::ReadStatus status = eng::ReadStatus::Missing;
+    if (path.empty()) {
+        eng::log("user.json: no folder to keep the profile in; progress will not be saved");
+    } else {
+        eng::FileUtils::removeStaleTemporaries(path);
+        status = eng::FileUtils::readRegularFile(path, text, &why);
+    }
+    if (status == eng::ReadStatus::Ok) {
         eng::log("EXISTING USER");
         Json::Value root;
-        Json::Reader reader;
-        if (!reader.parse(in, root, false)) ENG_ASSERT(false, "Json::Reader Parse error!");
+        std::string error;
+        if (!eng::parseJson(text, root, &error)) {
+            ENG_ASSERT(false, "Json::Reader Parse error!");
+            eng::log("user.json: %s", error.c_str());
+            keepCopy(path, text);
+        }
         eng::logLine(root.toStyledString());
         load(root);
         std::lock_guard lock(saveMutex_);
         saved_ = toJson(lastUpdate);
         return;
+    }
+    if (status != eng::ReadStatus::Missing) {
+        eng::log("user.json: cannot read %s: %s", path.c_str(), why.c_str());
+        moveAside(path);
     }
 
     eng::log("NEW USER");
@@ -203,8 +268,8 @@ Json::Value ZimbleUser::toJson(const std::string& saveTime) const {
     root["likeUser"] = likeUser;
     root["isRefuseGoogle"] = isRefuseGoogle;
     root["isLoginGoogle"] = isLoginGoogle;
-    root["volume"] = static_cast<double>(volume);
-    root["sfx"] = static_cast<double>(sfx);
+    root["volume"] = savedFloat(volume, 0.5f, "volume");
+    root["sfx"] = savedFloat(sfx, 0.5f, "sfx");
     root["lastUpdate"] = saveTime;
     root["sinceDate"] = sinceDate;
     root["achievement"] = achievement;
@@ -254,7 +319,12 @@ void ZimbleUser::writeJson(const Json::Value& root) {
     // The styled writer gives the file's layout: sorted members, three-space indents.
     const std::string text = Json::StyledWriter().write(root);
     eng::log("Writing to file %s", text.c_str());
-    if (!eng::FileUtils::writeFileAtomically(filePath(), text + "\n")) {
+    const std::string path = filePath();
+    if (path.empty()) {
+        eng::log("user.json: no folder to keep the profile in; not saved");
+        return;
+    }
+    if (!eng::FileUtils::writeFileAtomically(path, text + "\n")) {
         eng::log("user.json: the profile could not be saved; the old file is kept");
     }
 }

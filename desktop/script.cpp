@@ -106,6 +106,8 @@ std::string parseBuiltIn(const Signature& sig, const std::string& rest, ScriptCo
     }
     if (cmd.name == "drag" && cmd.numbers.size() == 5 && cmd.numbers[4] < 1)
         return "drag needs at least 1 step";
+    if (cmd.name == "drag" && cmd.numbers.size() == 5 && cmd.numbers[4] > kMaxDragSteps)
+        return "drag takes at most " + std::to_string(kMaxDragSteps) + " steps, got " + cmd.args[4];
     if (cmd.name == "wait" && (cmd.numbers[0] < 0 || cmd.numbers[0] > 1e5))
         return "wait: seconds must be between 0 and 100000";
     return {};

@@ -22,6 +22,9 @@ struct ParsedScript {
     bool ok() const { return errors.empty(); }
 };
 
+// Most steps a drag may take: each step is one queued touch move.
+constexpr int kMaxDragSteps = 10000;
+
 // Parses a whole script: one command a line, blank lines and '#' comments (a whole line, or
 // from a word starting with '#') ignored. Built-in commands:
 //   tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 [STEPS] | back | wait SECONDS |

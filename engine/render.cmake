@@ -2,6 +2,7 @@
 # scene renderer.
 add_library(zimble_engine_render STATIC
     render/image.cpp
+    render/picture_size.cpp
     render/texture.cpp
     render/texture_cache.cpp
     render/sprite_frame.cpp

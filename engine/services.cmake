@@ -4,6 +4,7 @@ add_library(zimble_engine_services STATIC
     platform/platform_calls.cpp
     platform/language.cpp
     files/file_utils.cpp
+    files/json_reader.cpp
     audio/audio_engine.cpp
     net/http_client.cpp
     jni/jni_helper.cpp

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -81,6 +80,24 @@ void spawnOpener(const std::string& program, const std::string& url) {
     }).detach();
 }
 
+// `text` for a log line: printable ASCII as it is, every other byte (and the backslash) as an
+// escape, so that a link can never start a line of its own or hide what follows it.
+std::string escapedForLog(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void setDesktopLinkOpener(const std::string& program) {
@@ -89,6 +106,12 @@ void setDesktopLinkOpener(const std::string& program) {
 }
 
 bool isOpenableLink(const std::string& url) {
+    // A space or a control character has no place in a link and could make the opener read
+    // it as something else; a real link carries them percent-encoded.
+    if (std::any_of(url.begin(), url.end(),
+                    [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) {
+        return false;
+    }
     std::string lower = url;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -128,11 +151,14 @@ void showBanner() { record("showBanner"); }
 
 std::string getDeviceID() {
     record("getDeviceID");
-    const std::string path = eng::FileUtils::shared().writablePath() + kDeviceIdFile;
+    const std::string dir = eng::FileUtils::shared().writablePath();
+    // Without a private folder the identifier lives only as long as the process.
+    if (dir.empty()) return newDeviceId();
+    const std::string path = dir + kDeviceIdFile;
     std::string id;
-    {
-        std::ifstream in(path);
-        std::getline(in, id);
+    // A regular file of one short line; anything else is replaced.
+    if (eng::FileUtils::readRegularFile(path, id, nullptr, 4096) == eng::ReadStatus::Ok) {
+        id = id.substr(0, id.find('\n'));
     }
     if (isDeviceId(id)) return id;
     id = newDeviceId();
@@ -152,7 +178,10 @@ void openURLJNI(const char* url) {
     const std::string link = url ? url : "";
     record("openURLJNI", args({link}));
     if (!isOpenableLink(link)) {
-        eng::log("openURLJNI: not opening '%s': only http, https and mailto links", link.c_str());
+        eng::log(
+            "openURLJNI: not opening '%s': only http, https and mailto links without "
+            "spaces or control characters",
+            escapedForLog(link).c_str());
         return;
     }
     if (runnerOptions().headless) return;

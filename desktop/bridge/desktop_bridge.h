@@ -10,5 +10,6 @@
 // one argument. Headless runs open nothing.
 void setDesktopLinkOpener(const std::string& program);
 
-// True for the links that the desktop will open: http, https and mailto.
+// True for the links that the desktop will open: http, https and mailto, with no space or
+// control character in them.
 bool isOpenableLink(const std::string& url);

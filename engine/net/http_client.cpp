@@ -73,6 +73,23 @@ int HttpClient::timeoutForRead() const {
     return readTimeout_;
 }
 
+void HttpClient::setLowSpeedLimit(int bytesPerSecond, int seconds) {
+    std::lock_guard lock(mutex_);
+    const bool off = bytesPerSecond <= 0 || seconds <= 0;
+    lowSpeedBytes_ = off ? 0 : bytesPerSecond;
+    lowSpeedSeconds_ = off ? 0 : seconds;
+}
+
+void HttpClient::setTimeoutForSmallRequests(int seconds) {
+    std::lock_guard lock(mutex_);
+    smallTimeout_ = seconds > 0 ? seconds : 1;
+}
+
+int HttpClient::timeoutForSmallRequests() const {
+    std::lock_guard lock(mutex_);
+    return smallTimeout_;
+}
+
 int HttpClient::dispatchResponses() {
     std::deque<Done> ready;
     {
@@ -115,25 +132,24 @@ void HttpClient::restart() {
 void HttpClient::workerLoop() {
     for (;;) {
         HttpRequest request;
-        int connectTimeout = 0;
-        int readTimeout = 0;
+        Limits limits;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
             if (stopping_) return;
             request = std::move(pending_.front());
             pending_.pop_front();
-            connectTimeout = connectTimeout_;
-            readTimeout = readTimeout_;
+            limits = Limits{connectTimeout_, readTimeout_, smallTimeout_, lowSpeedBytes_,
+                            lowSpeedSeconds_};
         }
-        HttpResponse response = perform(request, connectTimeout, readTimeout);
+        HttpResponse response = perform(request, limits);
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         done_.push_back(Done{std::move(request.onComplete), std::move(response)});
     }
 }
 
-HttpResponse HttpClient::perform(const HttpRequest& request, int connectTimeout, int readTimeout) {
+HttpResponse HttpClient::perform(const HttpRequest& request, const Limits& limits) {
     HttpResponse response;
     response.tag = request.tag;
     CURL* curl = curl_easy_init();
@@ -152,9 +168,16 @@ HttpResponse HttpClient::perform(const HttpRequest& request, int connectTimeout,
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs must not raise signals in a thread
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
-    // The whole transfer may take the connect time plus the read time.
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(connectTimeout + readTimeout));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect));
+    // The whole transfer may take the connect time plus the read time; a small request, whose
+    // reply is small too, much less.
+    long total = limits.connect + limits.read;
+    if (request.body.size() <= kSmallRequestBytes && limits.small < total) total = limits.small;
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, total);
+    if (limits.lowSpeedBytes > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.lowSpeedBytes));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

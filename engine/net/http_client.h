@@ -41,6 +41,14 @@ class HttpClient {
     void setTimeoutForRead(int seconds);
     int timeoutForConnect() const;
     int timeoutForRead() const;
+    // A transfer slower than `bytesPerSecond` for `seconds` in a row is given up, so that a
+    // server that drips or falls silent cannot hold the one worker for long. 0 turns it off.
+    void setLowSpeedLimit(int bytesPerSecond, int seconds);
+    // Total time allowed to a request whose body is at most kSmallRequestBytes (all the game
+    // sends), when shorter than the connect plus read time-outs.
+    void setTimeoutForSmallRequests(int seconds);
+    int timeoutForSmallRequests() const;
+    static constexpr size_t kSmallRequestBytes = 64 * 1024;
 
     // Runs the completions of finished requests on the calling thread; returns how many ran.
     int dispatchResponses();
@@ -61,7 +69,14 @@ class HttpClient {
         HttpResponse response;
     };
     void workerLoop();
-    HttpResponse perform(const HttpRequest& request, int connectTimeout, int readTimeout);
+    struct Limits {
+        int connect = 0;
+        int read = 0;
+        int small = 0;
+        int lowSpeedBytes = 0;
+        int lowSpeedSeconds = 0;
+    };
+    HttpResponse perform(const HttpRequest& request, const Limits& limits);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -72,6 +87,9 @@ class HttpClient {
     std::atomic<bool> abort_{false};  // read by the transfer in progress
     int connectTimeout_ = 30;
     int readTimeout_ = 60;
+    int smallTimeout_ = 20;
+    int lowSpeedBytes_ = 16;
+    int lowSpeedSeconds_ = 10;
 };
 
 }  // namespace eng

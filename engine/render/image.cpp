@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include "engine/base/log.h"
+#include "engine/render/picture_size.h"
 
 namespace eng {
 
@@ -21,6 +22,11 @@ void initImageOnce() {
 
 SDL_Surface* loadImageRGBA(const std::string& fullPath) {
     initImageOnce();
+    std::string why;
+    if (!pictureSizeAllowed(fullPath, &why)) {
+        log("Image: not decoding picture %s: %s", fullPath.c_str(), why.c_str());
+        return nullptr;
+    }
     SDL_Surface* raw = IMG_Load(fullPath.c_str());
     if (!raw) {
         log("Image: can't read picture %s: %s", fullPath.c_str(), IMG_GetError());

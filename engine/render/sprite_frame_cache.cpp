@@ -3,8 +3,8 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <optional>
 
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
@@ -33,10 +33,18 @@ const char* stringValue(const XMLElement* dict, const char* name) {
     return v->GetText() ? v->GetText() : "";
 }
 
-// The numbers of a "{{x,y},{w,h}}" or "{x,y}" string; nullopt unless exactly `count` of them.
-std::optional<std::vector<float>> numbers(const char* text, size_t count) {
-    if (!text) return std::nullopt;
-    std::vector<float> out;
+// Largest magnitude of any number in a sheet: twice the largest picture side, so that every
+// real sheet fits and nothing later overflows an integer of pixels.
+constexpr float kMaxSheetNumber = 16384;
+
+// What a "{{x,y},{w,h}}" or "{x,y}" member of a frame holds.
+enum class Field { Absent, Bad, Ok };
+
+// The numbers of such a string: Bad unless exactly `count` of them, each finite and within
+// kMaxSheetNumber (NaN would pass every later bounds check).
+Field numbers(const char* text, size_t count, std::vector<float>& out) {
+    out.clear();
+    if (!text) return Field::Absent;
     const char* p = text;
     while (*p) {
         if (*p == '{' || *p == '}' || *p == ',' || *p == ' ') {
@@ -45,24 +53,25 @@ std::optional<std::vector<float>> numbers(const char* text, size_t count) {
         }
         char* end = nullptr;
         float v = std::strtof(p, &end);
-        if (end == p) return std::nullopt;
+        if (end == p || !std::isfinite(v) || std::fabs(v) > kMaxSheetNumber) return Field::Bad;
         out.push_back(v);
         p = end;
     }
-    if (out.size() != count) return std::nullopt;
-    return out;
+    return out.size() == count ? Field::Ok : Field::Bad;
 }
 
-std::optional<Rect> rectValue(const XMLElement* dict, const char* name) {
-    auto n = numbers(stringValue(dict, name), 4);
-    if (!n) return std::nullopt;
-    return Rect((*n)[0], (*n)[1], (*n)[2], (*n)[3]);
+Field rectValue(const XMLElement* dict, const char* name, Rect& out) {
+    std::vector<float> n;
+    Field f = numbers(stringValue(dict, name), 4, n);
+    if (f == Field::Ok) out = Rect(n[0], n[1], n[2], n[3]);
+    return f;
 }
 
-std::optional<Vec2> pointValue(const XMLElement* dict, const char* name) {
-    auto n = numbers(stringValue(dict, name), 2);
-    if (!n) return std::nullopt;
-    return Vec2((*n)[0], (*n)[1]);
+Field pointValue(const XMLElement* dict, const char* name, Vec2& out) {
+    std::vector<float> n;
+    Field f = numbers(stringValue(dict, name), 2, n);
+    if (f == Field::Ok) out = Vec2(n[0], n[1]);
+    return f;
 }
 
 bool boolValue(const XMLElement* dict, const char* name) {
@@ -136,38 +145,43 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
             continue;
         }
         std::string name = nameText;
-        std::optional<Rect> rect;
-        std::optional<Vec2> offset, source;
+        Rect rect;
+        Vec2 offset, source;
+        Field rectField, offsetField, sourceField;
         bool rotated = false;
         if (format == 3) {
-            rect = rectValue(fd, "textureRect");
-            offset = pointValue(fd, "spriteOffset");
-            source = pointValue(fd, "spriteSourceSize");
+            rectField = rectValue(fd, "textureRect", rect);
+            offsetField = pointValue(fd, "spriteOffset", offset);
+            sourceField = pointValue(fd, "spriteSourceSize", source);
             rotated = boolValue(fd, "textureRotated");
         } else {
-            rect = rectValue(fd, "frame");
-            offset = pointValue(fd, "offset");
-            source = pointValue(fd, "sourceSize");
+            rectField = rectValue(fd, "frame", rect);
+            offsetField = pointValue(fd, "offset", offset);
+            sourceField = pointValue(fd, "sourceSize", source);
             rotated = boolValue(fd, "rotated");
         }
-        if (!rect || rect->size.width <= 0 || rect->size.height <= 0) {
+        if (rectField != Field::Ok || rect.size.width <= 0 || rect.size.height <= 0) {
             log("SpriteFrameCache: sheet %s: frame %s has no valid rectangle", plist.c_str(),
                 name.c_str());
             continue;
         }
-        float occupiedW = rotated ? rect->size.height : rect->size.width;
-        float occupiedH = rotated ? rect->size.width : rect->size.height;
-        if (rect->origin.x < 0 || rect->origin.y < 0 || rect->origin.x + occupiedW > texW ||
-            rect->origin.y + occupiedH > texH) {
+        if (offsetField == Field::Bad || sourceField == Field::Bad) {
+            log("SpriteFrameCache: sheet %s: frame %s has a bad %s, skipped", plist.c_str(),
+                name.c_str(), offsetField == Field::Bad ? "offset" : "source size");
+            continue;
+        }
+        float occupiedW = rotated ? rect.size.height : rect.size.width;
+        float occupiedH = rotated ? rect.size.width : rect.size.height;
+        if (rect.origin.x < 0 || rect.origin.y < 0 || rect.origin.x + occupiedW > texW ||
+            rect.origin.y + occupiedH > texH) {
             log("SpriteFrameCache: sheet %s: frame %s lies outside its %dx%d texture, skipped",
                 plist.c_str(), name.c_str(), texW, texH);
             continue;
         }
-        Size original = source ? Size(source->x, source->y) : rect->size;
-        if (original.width < rect->size.width || original.height < rect->size.height)
-            original = rect->size;
-        auto frame =
-            SpriteFrame::create(texture, *rect, rotated, offset.value_or(Vec2()), original);
+        Size original = sourceField == Field::Ok ? Size(source.x, source.y) : rect.size;
+        if (original.width < rect.size.width || original.height < rect.size.height)
+            original = rect.size;
+        auto frame = SpriteFrame::create(texture, rect, rotated, offset, original);
         frame->setName(name);
         frames_[name] = frame;
         ++added;

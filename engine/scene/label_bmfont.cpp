@@ -1,6 +1,7 @@
 #include "engine/scene/label_bmfont.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -64,6 +65,15 @@ bool number(const std::map<std::string, std::string>& f, const char* key, float&
     return end && *end == '\0';
 }
 
+// Largest pixel measure a font may give (twice the largest picture side), and the largest
+// character code.
+constexpr float kMaxFontPixels = 16384;
+constexpr float kMaxCodePoint = 0x10FFFF;
+
+// Finite and within [lo, hi]; NaN fails, since every comparison with it is false.
+bool within(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+bool isCode(float v) { return within(v, 0, kMaxCodePoint) && v == std::floor(v); }
+
 // Next code point of UTF-8 text (bad bytes are taken one by one).
 uint32_t nextCodePoint(const std::string& s, size_t& i) {
     const auto c = static_cast<unsigned char>(s[i++]);
@@ -97,14 +107,25 @@ RefPtr<BMFontConfig> BMFontConfig::load(const std::string& fntFile) {
         auto f = fields(line, tag);
         if (tag == "common") {
             float pages = 1;
-            if (!number(f, "lineHeight", config->lineHeight) || config->lineHeight <= 0) {
+            if (!number(f, "lineHeight", config->lineHeight) || config->lineHeight <= 0 ||
+                !within(config->lineHeight, 0, kMaxFontPixels)) {
                 log("LabelBMFont: %s line %d: bad common line", fntFile.c_str(), lineNo);
                 return nullptr;
             }
-            number(f, "base", config->base);
-            if (number(f, "pages", pages) && pages > 1)
-                log("LabelBMFont: %s has %d pages; only page 0 is used", fntFile.c_str(),
-                    static_cast<int>(pages));
+            if (number(f, "base", config->base) &&
+                !within(config->base, -kMaxFontPixels, kMaxFontPixels)) {
+                log("LabelBMFont: %s line %d: base out of range", fntFile.c_str(), lineNo);
+                return nullptr;
+            }
+            if (number(f, "pages", pages) && pages != 1) {
+                if (within(pages, 2, 1e6f)) {
+                    log("LabelBMFont: %s has %.0f pages; only page 0 is used", fntFile.c_str(),
+                        pages);
+                } else {
+                    log("LabelBMFont: %s line %d: bad page count; only page 0 is used",
+                        fntFile.c_str(), lineNo);
+                }
+            }
             haveCommon = true;
         } else if (tag == "page") {
             float id = 0;
@@ -121,6 +142,16 @@ RefPtr<BMFontConfig> BMFontConfig::load(const std::string& fntFile) {
             }
             number(f, "page", page);
             if (page != 0) continue;
+            // Pixels inside a page, offsets and advances no larger than a page could be.
+            if (!isCode(id) || !within(x, 0, kMaxFontPixels) || !within(y, 0, kMaxFontPixels) ||
+                !within(w, 0, kMaxFontPixels) || !within(h, 0, kMaxFontPixels) ||
+                !within(xo, -kMaxFontPixels, kMaxFontPixels) ||
+                !within(yo, -kMaxFontPixels, kMaxFontPixels) ||
+                !within(xa, -kMaxFontPixels, kMaxFontPixels)) {
+                log("LabelBMFont: %s line %d: char with a number out of range, skipped",
+                    fntFile.c_str(), lineNo);
+                continue;
+            }
             Glyph g;
             g.rect = Rect(x, y, w, h);
             g.xOffset = xo;
@@ -129,10 +160,18 @@ RefPtr<BMFontConfig> BMFontConfig::load(const std::string& fntFile) {
             config->glyphs[static_cast<uint32_t>(id)] = g;
         } else if (tag == "kerning") {
             float first, second, amount;
-            if (number(f, "first", first) && number(f, "second", second) &&
-                number(f, "amount", amount))
-                config->kerning[(static_cast<uint64_t>(first) << 32) |
-                                static_cast<uint32_t>(second)] = amount;
+            if (!number(f, "first", first) || !number(f, "second", second) ||
+                !number(f, "amount", amount)) {
+                continue;
+            }
+            if (!isCode(first) || !isCode(second) ||
+                !within(amount, -kMaxFontPixels, kMaxFontPixels)) {
+                log("LabelBMFont: %s line %d: kerning with a number out of range, skipped",
+                    fntFile.c_str(), lineNo);
+                continue;
+            }
+            config->kerning[(static_cast<uint64_t>(first) << 32) | static_cast<uint32_t>(second)] =
+                amount;
         } else if (tag != "info" && tag != "chars" && tag != "kernings" && !tag.empty()) {
             log("LabelBMFont: %s line %d: unknown line '%s'", fntFile.c_str(), lineNo, tag.c_str());
             return nullptr;

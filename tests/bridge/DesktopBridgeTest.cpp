@@ -138,6 +138,12 @@ TEST_F(DesktopBridge, OnlyWebAndMailLinksAreOpenable) {
         {"", false},
         {"  https://example.com", false},
         {"ftp://example.com", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\nforged line", false},
+        {"https://example.com/\t", false},
+        {"https://example.com/\x7f", false},
+        {"https://example.com/%20a%0A", true},   // percent-encoded is fine
+        {"https://example.com/\xc3\xa9", true},  // UTF-8 beyond ASCII is not a control
     };
     for (const Case& c : cases) EXPECT_EQ(isOpenableLink(c.url), c.openable) << c.url;
 }
@@ -155,8 +161,8 @@ TEST_F(DesktopBridge, OpensLinksWithTheOpenerAndNoShell) {
     setRunnerOptions(windowed);
 
     const fs::path marker = dir_ / "marker";
-    const std::string url =
-        "https://example.com/a b;touch " + marker.string() + " $(touch " + marker.string() + ")'\"";
+    const std::string url = "https://example.com/a;touch${IFS}" + marker.string() +
+                            "$(touch${IFS}" + marker.string() + ")'\"";
     openURLJNI("file:///etc/passwd");  // refused: nothing runs
     openURLJNI(url.c_str());
     for (int i = 0; i < 500 && !fs::exists(out); ++i) {
@@ -170,6 +176,19 @@ TEST_F(DesktopBridge, OpensLinksWithTheOpenerAndNoShell) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("not opening 'file:///etc/passwd'") != std::string::npos;
     }));
+}
+
+// A refused link is logged escaped: it can neither forge a log line nor hide its tail.
+TEST_F(DesktopBridge, RefusedLinksAreLoggedEscaped) {
+    eng::takeLogLines();
+    openURLJNI("https://example.com/\nAssert failed: forged\\\x1b[2J");
+    std::vector<std::string> lines = eng::takeLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find('\n'), std::string::npos);
+    EXPECT_EQ(lines[0].find('\x1b'), std::string::npos);
+    EXPECT_NE(lines[0].find("'https://example.com/\\x0aAssert failed: forged\\\\\\x1b[2J'"),
+              std::string::npos)
+        << lines[0];
 }
 
 TEST_F(DesktopBridge, HeadlessRunsOpenNothing) {

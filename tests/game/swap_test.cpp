@@ -2,7 +2,12 @@
 // piece), swapped back otherwise, and held while a neighbour is still on its way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Classes/ZimbleHead.h"
+#include "engine/base/log.h"
 #include "tests/game/game_world.h"
 
 namespace {
@@ -283,4 +288,68 @@ TEST(ZimbleScene, SwapDoesNotWaitForPiecesOfAnotherSwap) {
     ASSERT_NE(beside->exchangeHead, nullptr) << "the other swap still slides";
     EXPECT_EQ(game->heads[3][3], mover) << "judged and swapped back without waiting";
     EXPECT_EQ(mover->exchangeHead, nullptr);
+}
+
+// The board's own entry points refuse a piece that is still busy, whoever calls them: a second
+// swap of a sliding or paired piece would link it twice and leave its first partner pointing
+// at a cell it no longer holds.
+TEST(ZimbleScene, SwapsOfBusyPiecesAreRefused) {
+    world::reset();
+    ZimbleScene* game = world::startGame(ModeClassic);
+    world::setBoard(game, kDeadBoard);
+    const std::string before = world::boardText(game);
+    ZimbleHead* mover = game->heads[3][3];
+    ZimbleHead* partner = game->heads[4][3];
+    ASSERT_TRUE(game->isValidMove(mover, 1));
+    game->moveHead(mover, 1);
+    ASSERT_EQ(mover->exchangeHead, partner);
+
+    eng::takeLogLines();
+    struct Case {
+        const char* what;
+        ZimbleHead* piece;
+        int direction;
+    } cases[] = {
+        {"the sliding mover", mover, 0},
+        {"its partner, away from the mover", partner, 3},
+        {"the mover, back at its partner", mover, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(game->isValidMove(c.piece, c.direction));
+        ZimbleHead* const* cells = &game->heads[0][0];
+        std::vector<ZimbleHead*> grid(cells, cells + 10 * 10);
+        game->moveHead(c.piece, c.direction);
+        EXPECT_EQ(std::vector<ZimbleHead*>(cells, cells + 10 * 10), grid) << "grid unchanged";
+        EXPECT_EQ(mover->exchangeHead, partner);
+        EXPECT_EQ(partner->exchangeHead, mover);
+    }
+    // A falling piece, and one that has left the grid, are busy too.
+    ZimbleHead* faller = game->heads[6][6];
+    faller->moveState = 2;
+    EXPECT_FALSE(game->isValidMove(faller, 3));
+    game->moveHead(faller, 3);
+    EXPECT_EQ(game->heads[6][6], faller);
+    faller->moveState = 0;
+    game->heads[6][6] = nullptr;
+    EXPECT_FALSE(game->isValidMove(faller, 3));
+    game->heads[6][6] = faller;
+    std::vector<std::string> lines = eng::takeLogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("moveHead: refused") != std::string::npos;
+    }));
+
+    // The one real swap makes no line and goes back; every piece ends in its own cell.
+    world::settle(game);
+    EXPECT_EQ(world::boardText(game), before);
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            ZimbleHead* p = game->heads[c][r];
+            ASSERT_NE(p, nullptr) << c << "," << r;
+            EXPECT_EQ(p->coor->x, c);
+            EXPECT_EQ(p->coor->y, r);
+            EXPECT_EQ(p->exchangeHead, nullptr);
+            EXPECT_EQ(p->moveState, 0);
+        }
+    }
 }

@@ -183,5 +183,58 @@ TEST_F(LabelBMFontTest, MalformedFontsLogAndShowNothing) {
     EXPECT_TRUE(logged("font/none.fnt"));
 }
 
+// Numbers out of range (NaN, infinity, beyond any page, not a character code) are never cast
+// to integers: the char or kerning entry is skipped with a log line, the rest of the font stays.
+TEST_F(LabelBMFontTest, EntriesWithNumbersOutOfRangeAreSkipped) {
+    const std::string head =
+        "common lineHeight=22 base=18 scaleW=64 scaleH=32 pages=1\n"
+        "page id=0 file=\"digits.png\"\n"
+        "char id=48 x=0 y=0 width=10 height=20 xoffset=1 yoffset=2 xadvance=12 page=0\n";
+    const char* badEntries[] = {
+        "char id=nan x=10 y=0 width=6 height=20 xoffset=0 yoffset=2 xadvance=8 page=0",
+        "char id=1e20 x=10 y=0 width=6 height=20 xoffset=0 yoffset=2 xadvance=8 page=0",
+        "char id=49.5 x=10 y=0 width=6 height=20 xoffset=0 yoffset=2 xadvance=8 page=0",
+        "char id=49 x=-5 y=0 width=6 height=20 xoffset=0 yoffset=2 xadvance=8 page=0",
+        "char id=49 x=nan y=0 width=6 height=20 xoffset=0 yoffset=2 xadvance=8 page=0",
+        "char id=49 x=10 y=0 width=inf height=20 xoffset=0 yoffset=2 xadvance=8 page=0",
+        "char id=49 x=10 y=0 width=6 height=20 xoffset=1e30 yoffset=2 xadvance=8 page=0",
+        "char id=49 x=10 y=0 width=6 height=20 xoffset=0 yoffset=nan xadvance=8 page=0",
+        "char id=49 x=10 y=0 width=6 height=20 xoffset=0 yoffset=2 xadvance=-inf page=0",
+        "kerning first=nan second=48 amount=-2",
+        "kerning first=48 second=5e9 amount=-2",
+        "kerning first=48 second=48 amount=nan",
+    };
+    int n = 0;
+    for (const char* entry : badEntries) {
+        SCOPED_TRACE(entry);
+        const std::string name = "font/range" + std::to_string(n++) + ".fnt";
+        writeFile(name, head + entry + "\n");
+        takeLogLines();
+        auto label = LabelBMFont::create("00", name);
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(logged("out of range, skipped"));
+        // '0' twice with no kerning: the good glyph alone, laid out as ever.
+        EXPECT_EQ(label->contentSize(), Size(24, 22));
+    }
+
+    // Header numbers that could never be right reject the whole font.
+    for (const char* common :
+         {"common lineHeight=nan base=18 pages=1", "common lineHeight=1e30 base=18 pages=1",
+          "common lineHeight=22 base=inf pages=1"}) {
+        SCOPED_TRACE(common);
+        const std::string name = "font/range" + std::to_string(n++) + ".fnt";
+        writeFile(name, std::string(common) + "\n" + head.substr(head.find("page id")));
+        auto label = LabelBMFont::create("00", name);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->contentSize(), Size());
+    }
+    const std::string name = "font/range" + std::to_string(n++) + ".fnt";
+    writeFile(name,
+              "common lineHeight=22 base=18 pages=1e39\n" + head.substr(head.find("page id")));
+    takeLogLines();
+    auto label = LabelBMFont::create("0", name);
+    EXPECT_EQ(label->contentSize(), Size(12, 22)) << "the page count only informs a log line";
+}
+
 }  // namespace
 }  // namespace eng::test

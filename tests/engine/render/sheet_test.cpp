@@ -61,6 +61,51 @@ TEST_F(SheetTest, FrameOutsideItsTextureIsSkippedWithALogLine) {
     EXPECT_EQ(SpriteFrameCache::shared().frameNames(), (std::vector<std::string>{"in.png"}));
 }
 
+// Every number of a frame must be finite and in range: NaN passes every bounds check, and a
+// huge value overflows the renderer's pixel arithmetic. Such a frame is skipped with a log line.
+TEST_F(SheetTest, FramesWithNumbersOutOfRangeAreSkipped) {
+    struct Case {
+        const char* what;
+        const char* from;  // text of the good frame "bad.png" to replace
+        const char* to;
+    } cases[] = {
+        {"NaN origin", "{{7,3},{10,10}}</string>\n<key>offset",
+         "{{nan,3},{10,10}}</string>\n<key>offset"},
+        {"NaN width", "{{7,3},{10,10}}</string>\n<key>offset",
+         "{{7,3},{NaN,10}}</string>\n<key>offset"},
+        {"infinite height", "{{7,3},{10,10}}</string>\n<key>offset",
+         "{{7,3},{10,inf}}</string>\n<key>offset"},
+        {"overflowing origin", "{{7,3},{10,10}}</string>\n<key>offset",
+         "{{-1e39,3},{10,10}}</string>\n<key>offset"},
+        {"NaN offset", "<string>{1,2}</string>", "<string>{nan,2}</string>"},
+        {"huge offset", "<string>{1,2}</string>", "<string>{1,3e9}</string>"},
+        {"NaN source size", "<string>{12,12}</string>", "<string>{12,nan}</string>"},
+        {"huge source size", "<string>{12,12}</string>", "<string>{1e30,12}</string>"},
+    };
+    const std::string good =
+        sheetXml({{"in.png", 0, 0, 5, 5}, {"bad.png", 7, 3, 10, 10, false, 1, 2, 12, 12}},
+                 "images.png", "{64,32}");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = good;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.from).size(), c.to);
+        SpriteFrameCache::shared().removeAll();
+        writeFile("game/images.plist", text);
+        takeLogLines();
+        EXPECT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("game/images.plist"));
+        EXPECT_TRUE(logged("bad.png"));
+        EXPECT_EQ(SpriteFrameCache::shared().frameNames(), (std::vector<std::string>{"in.png"}));
+    }
+    // Unchanged, both frames load: the cases above fail only for their one bad number.
+    SpriteFrameCache::shared().removeAll();
+    writeFile("game/images.plist", good);
+    EXPECT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("game/images.plist"));
+    EXPECT_EQ(SpriteFrameCache::shared().frameNames(),
+              (std::vector<std::string>{"bad.png", "in.png"}));
+}
+
 TEST_F(SheetTest, BadSheetsFailWithALogLine) {
     struct Case {
         const char* what;

@@ -28,6 +28,8 @@ using namespace std::chrono_literals;
 //   /ok    200 with the body "hello" (a POST gets "got:" and its body back)
 //   /gone  404 with the body "no such page"
 //   /slow  answers only after 5 s (or when the server stops)
+//   /late  answers after 2 s
+//   /drip  announces 100 bytes and sends one every 200 ms
 class TestServer {
   public:
     TestServer() {
@@ -115,12 +117,31 @@ class TestServer {
         } else if (requestLine.find(" /slow ") != std::string::npos) {
             std::unique_lock lock(mutex_);
             wake_.wait_for(lock, 5s, [this] { return stopping_; });
+        } else if (requestLine.find(" /late ") != std::string::npos) {
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, 2s, [this] { return stopping_; });
+        } else if (requestLine.find(" /drip ") != std::string::npos) {
+            drip(client);
+            return;
         }
         std::string out =
             "HTTP/1.0 " + std::to_string(status) + (status == 200 ? " OK" : " Not Found") +
             "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(reply.size()) +
             "\r\n\r\n" + reply;
         send(client, out.data(), out.size(), MSG_NOSIGNAL);
+    }
+
+    // Headers at once, then the body a byte at a time, until the client gives up.
+    void drip(int client) {
+        const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
+        if (send(client, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
+        for (int i = 0; i < 100; ++i) {
+            {
+                std::unique_lock lock(mutex_);
+                if (wake_.wait_for(lock, 200ms, [this] { return stopping_; })) return;
+            }
+            if (send(client, "x", 1, MSG_NOSIGNAL) < 0) return;
+        }
     }
 
     int fd_ = -1;
@@ -152,6 +173,8 @@ class HttpClientTest : public ::testing::Test {
         client().restart();
         client().setTimeoutForConnect(2);
         client().setTimeoutForRead(2);
+        client().setTimeoutForSmallRequests(20);
+        client().setLowSpeedLimit(16, 10);
     }
     void TearDown() override { client().restart(); }
     static HttpClient& client() { return HttpClient::shared(); }
@@ -248,6 +271,53 @@ TEST_F(HttpClientTest, SlowServerTimesOutWithErrorText) {
     EXPECT_EQ(responses[0].statusCode, 0);
     EXPECT_NE(responses[0].errorBuffer.find("imed out"), std::string::npos)
         << responses[0].errorBuffer;
+}
+
+// One worker serves every request: a server that drips its reply must not hold the next one.
+TEST_F(HttpClientTest, DrippingReplyIsGivenUpAndTheNextRequestGoesThrough) {
+    client().setTimeoutForConnect(10);
+    client().setTimeoutForRead(10);
+    client().setTimeoutForSmallRequests(30);
+    client().setLowSpeedLimit(100, 1);
+    for (const char* path : {"/drip", "/ok"}) {
+        HttpRequest r;
+        r.url = server.url(path);
+        r.tag = path;
+        sendRecorded(r);
+    }
+    dispatchUntil(2, 15s);
+    ASSERT_EQ(responses.size(), 2u);
+    EXPECT_FALSE(responses[0].succeeded);
+    EXPECT_NE(responses[0].errorBuffer.find("too slow"), std::string::npos)
+        << responses[0].errorBuffer;
+    EXPECT_TRUE(responses[1].succeeded) << responses[1].errorBuffer;
+    EXPECT_EQ(responses[1].body, "hello");
+}
+
+TEST_F(HttpClientTest, SmallRequestsHaveTheShorterTotalTimeOut) {
+    client().setTimeoutForConnect(10);
+    client().setTimeoutForRead(10);
+    client().setTimeoutForSmallRequests(1);
+    client().setLowSpeedLimit(0, 0);
+    HttpRequest small;
+    small.url = server.url("/late");
+    small.type = HttpRequest::Post;
+    small.body = "score=5230";
+    small.tag = "small";
+    sendRecorded(small);
+    HttpRequest large = small;
+    large.body.assign(HttpClient::kSmallRequestBytes + 1, 'x');
+    large.tag = "large";
+    sendRecorded(large);
+    dispatchUntil(2, 15s);
+    ASSERT_EQ(responses.size(), 2u);
+    EXPECT_EQ(responses[0].tag, "small");
+    EXPECT_FALSE(responses[0].succeeded);
+    EXPECT_NE(responses[0].errorBuffer.find("imed out"), std::string::npos)
+        << responses[0].errorBuffer;
+    EXPECT_EQ(responses[1].tag, "large");
+    EXPECT_TRUE(responses[1].succeeded)
+        << "the connect plus read time-outs still apply: " << responses[1].errorBuffer;
 }
 
 TEST_F(HttpClientTest, CompletionsRunOnlyInDispatchOnTheCallingThread) {
