@@ -235,7 +235,8 @@ void Autoplay::playMove(ZimbleScene* game) {
     static constexpr int kColumnStep[4] = {0, 1, 0, -1};
     static constexpr int kRowStep[4] = {1, 0, -1, 0};
     eng::Vec2 from = autoplay::cellCentre(game, s.c, s.r);
-    eng::Vec2 dir(float(kColumnStep[s.direction]), float(kRowStep[s.direction]));
+    eng::Vec2 dir(static_cast<float>(kColumnStep[s.direction]),
+                  static_cast<float>(kRowStep[s.direction]));
     // Either piece of the pair may be the one dragged.
     if (chance(0.5)) {
         from = from + dir * 40.0f;

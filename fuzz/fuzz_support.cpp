@@ -17,9 +17,13 @@ namespace {
 struct Scratch {
     std::string path;
     Scratch() {
-        char tmpl[] = "/tmp/zimble-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl)) fail("cannot make a scratch folder");
-        path = std::string(tmpl) + "/";
+        // Memory-backed when there is such a folder: the saves sync every file they write.
+        char shm[] = "/dev/shm/zimble-fuzz-XXXXXX";
+        char tmp[] = "/tmp/zimble-fuzz-XXXXXX";
+        const char* made = mkdtemp(shm);
+        if (!made) made = mkdtemp(tmp);
+        if (!made) fail("cannot make a scratch folder");
+        path = std::string(made) + "/";
     }
     ~Scratch() {
         std::error_code ec;
