@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Classes/ZimbleCommon.h"
+#include "Classes/ZimbleHttp.h"
 #include "Classes/ZimbleLanguage.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/actions/actions.h"
@@ -95,6 +96,8 @@ ZimbleSummary::ZimbleSummary(tagGameMode mode, int score, int elapsedTime, int c
         user->writeFile();
     }
     updateLeaderboard(mode, score);
+    // Every finished game goes to the online ranking too, when the game has a service to use.
+    if (!ZimbleHttp::endpoint().empty()) ZimbleHttp::sharedHttp()->callURL(mode, score);
 }
 
 eng::LabelTTF* ZimbleSummary::showValue(const std::string& text, float y) {

@@ -1,3 +1,4 @@
 # The screens around the board: menu, item shop, options and pause, tutorial, story, ranking.
 list(APPEND ZIMBLE_GAME_SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleHttp.cpp
 )

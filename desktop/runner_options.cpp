@@ -67,6 +67,8 @@ std::string runnerUsage() {
            "                      seed and frame of the first fault\n"
            "  --games N           games the bot plays (default 1)\n"
            "  --swaps-per-second R  how fast the bot moves (default 2)\n"
+           "  --ranking-url URL   post every finished game's score to this ranking service\n"
+           "                      (http or https; a URL without a path posts to /postranking)\n"
            "  --help              this text\n"
            "\n"
            "Exit status: 0 done, 1 script or start-up error, 2 bad options.\n";
@@ -145,7 +147,7 @@ OptionsResult parseRunnerOptions(int argc, const char* const* argv, RunnerOption
             }
             out.hasSeed = true;
         } else if (opt == "--writable" || opt == "--language" || opt == "--log" ||
-                   opt == "--script" || opt == "--resources") {
+                   opt == "--script" || opt == "--resources" || opt == "--ranking-url") {
             if (!takeValue()) return OptionsResult::Error;
             if (value.empty()) {
                 error = opt + " needs a non-empty value";
@@ -156,6 +158,7 @@ OptionsResult parseRunnerOptions(int argc, const char* const* argv, RunnerOption
             if (opt == "--log") out.logFile = value;
             if (opt == "--script") out.script = value;
             if (opt == "--resources") out.resources = value;
+            if (opt == "--ranking-url") out.rankingUrl = value;
         } else {
             error = "unknown option '" + std::string(argv[i]) + "'";
             return OptionsResult::Error;

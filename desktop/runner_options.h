@@ -20,6 +20,8 @@ struct RunnerOptions {
     bool autoplay = false;  // the playing bot plays `games` games
     int games = 1;
     double swapsPerSecond = 2;
+    // The ranking service that finished games post their scores to; empty: the build's.
+    std::string rankingUrl;
 };
 
 // The options of this run (defaults until the runner has parsed its command line).

@@ -3,6 +3,7 @@
 #include <json/writer.h>
 
 #include <fstream>
+#include <map>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
@@ -20,7 +21,16 @@ Json::Value pair(float a, float b) {
     return v;
 }
 
+std::map<std::string, std::function<Json::Value()>>& sections() {
+    static std::map<std::string, std::function<Json::Value()>> registered;
+    return registered;
+}
+
 }  // namespace
+
+void registerDumpSection(const std::string& name, std::function<Json::Value()> section) {
+    if (section) sections()[name] = std::move(section);
+}
 
 Json::Value dumpNode(const eng::Node* node) {
     if (!node) return Json::Value(Json::nullValue);
@@ -58,6 +68,7 @@ Json::Value dumpState() {
     for (const std::string& line : eng::takeLogLines()) log.append(line);
     out["log"] = log;
     out["platform"] = eng::takePlatformCalls();
+    for (const auto& [name, section] : sections()) out[name] = section();
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -17,5 +18,8 @@ Json::Value dumpNode(const eng::Node* node);
 // the played effects and the recorded platform calls: each dump shows what happened since
 // the one before.
 Json::Value dumpState();
+// Adds (or replaces) a top-level member `name` of every dump, filled by `section` at each dump:
+// what the game holds outside the scene tree (the ranking client's requests and replies).
+void registerDumpSection(const std::string& name, std::function<Json::Value()> section);
 // Writes dumpState() to `path` as indented JSON; false with `error` set on failure.
 bool writeDump(const std::string& path, std::string& error);

@@ -17,7 +17,8 @@ TEST(RunnerOptions, EveryOption) {
     std::string error;
     ASSERT_EQ(parse({"--headless", "--frame", "320x480", "--writable", "/tmp/w", "--seed",
                      "18446744073709551615", "--language", "zh_TW", "--log=/tmp/l.txt", "--script",
-                     "s.txt", "--signed-in", "--resources", "/r", "--demo"},
+                     "s.txt", "--signed-in", "--resources", "/r", "--demo", "--ranking-url",
+                     "http://127.0.0.1:8080/postranking"},
                     o, error),
               OptionsResult::Run)
         << error;
@@ -33,6 +34,7 @@ TEST(RunnerOptions, EveryOption) {
     EXPECT_TRUE(o.signedIn);
     EXPECT_EQ(o.resources, "/r");
     EXPECT_TRUE(o.demo);
+    EXPECT_EQ(o.rankingUrl, "http://127.0.0.1:8080/postranking");
 }
 
 TEST(RunnerOptions, DefaultsAndHelp) {
@@ -56,6 +58,7 @@ TEST(RunnerOptions, BadOptionsSayWhatIsWrong) {
         {{"--seed", "99999999999999999999999"}, "--seed"},
         {{"--script"}, "--script needs a value"},
         {{"--log="}, "--log needs a non-empty value"},
+        {{"--ranking-url"}, "--ranking-url needs a value"},
         {{"--headless=yes"}, "takes no value"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"extra"}, "unknown option 'extra'"},
