@@ -93,48 +93,51 @@ int killCount() {
 TEST_F(SaveCrashTest, KilledSavesAlwaysLeaveTheOldOrTheNewProfile) {
     const int kills = killCount();
     std::mt19937 rng(20261225);
-    int lastCoin = 1000, advanced = 0, strays = 0;
+    int lastCoin = 1000, strays = 0;
     for (int k = 0; k < kills; ++k) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
+        int saved[2];
+        ASSERT_EQ(pipe(saved), 0);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            // Saves one new profile after another (one more coin each) until killed.
-            close(ready[0]);
+            // Saves one new profile after another (one more coin each) until killed, and
+            // reports the coins of each save that has returned.
+            close(saved[0]);
             ZimbleUser user;
             user.init();
-            if (write(ready[1], "r", 1) != 1) _exit(3);
             for (;;) {
                 ++user.coin;
                 user.writeFile();
+                if (write(saved[1], &user.coin, sizeof user.coin) != sizeof user.coin) _exit(3);
             }
         }
-        close(ready[1]);
-        char c = 0;
-        ASSERT_EQ(read(ready[0], &c, 1), 1) << "the saving child did not start";
-        close(ready[0]);
+        close(saved[1]);
+        int reported = 0;
+        ASSERT_EQ(read(saved[0], &reported, sizeof reported), ssize_t(sizeof reported))
+            << "the saving child made no save";
         usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(rng));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << k;
+        for (int coin = 0; read(saved[0], &coin, sizeof coin) == ssize_t(sizeof coin);)
+            reported = coin;
+        close(saved[0]);
         if (entries(dir_).size() > 1) ++strays;
 
         ZimbleUser loaded;
         loaded.init();
         ASSERT_FALSE(fs::exists(path_ + ".broken"))
             << "kill " << k << " left an unreadable profile";
-        ASSERT_GE(loaded.coin, lastCoin) << "kill " << k << " went back to an older profile";
+        // The last save that returned, or the one the kill interrupted: nothing else.
+        ASSERT_GE(loaded.coin, reported) << "kill " << k << " lost a finished save";
+        ASSERT_LE(loaded.coin, reported + 1) << "kill " << k;
         EXPECT_EQ(loaded.mode1Best, 4321) << "kill " << k;
         EXPECT_EQ(loaded.getLevel(40), 40000) << "kill " << k;
         // The start of the game clears what a killed save left behind.
         EXPECT_EQ(entries(dir_), std::vector<std::string>{"user.json"}) << "kill " << k;
-        if (loaded.coin > lastCoin) ++advanced;
         lastCoin = loaded.coin;
     }
-    // The kills came while saves were going on, some of them in the middle of one.
-    EXPECT_GT(advanced, kills / 2);
     RecordProperty("kills", kills);
     RecordProperty("killed_mid_save", strays);
     std::printf("%d kills, %d left a temporary behind, %d saves reached the disk\n", kills, strays,
