@@ -14,8 +14,10 @@
 #include "Classes/GameApplication.h"
 #include "Classes/ZimbleCoor.h"
 #include "Classes/ZimbleHead.h"
+#include "Classes/ZimbleHttp.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleScene.h"
+#include "Classes/ZimbleUser.h"
 #include "desktop/autoplay_board.h"
 #include "desktop/runner_options.h"
 #include "engine/base/log.h"
@@ -184,6 +186,31 @@ TEST_F(BotWorld, TheBotStopsAtTheFirstFaultWithSeedAndFrame) {
     EXPECT_EQ(s, FrameDriver::Status::Failed);
     EXPECT_EQ(bot.report().rfind("seed 77 frame ", 0), 0u) << bot.report();
     EXPECT_NE(bot.report().find("(2, 6) at rest stands at"), std::string::npos) << bot.report();
+}
+
+// Found by fuzzing the ranking replies: a negative rank was stored and saved, and the profile,
+// which keeps no negative rank, loaded it back as 0 at the next start.
+TEST_F(BotWorld, ARankingReplyWithANegativeRankIsNotTaken) {
+    ZimbleUser* user = ZimbleUser::sharedUser();
+    user->mode2Rank = 17;
+    struct Case {
+        const char* body;
+        int rank;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {R"({"status":"success","type":2,"rank":-500})", 17, "ignored: \"rank\" is negative"},
+        {R"({"status":"success","tyfe":"2","rank":-.5e3})", 17, "ignored: \"rank\" is negative"},
+        {R"({"status":"success","type":2,"rank":0})", 0, "mode2Rank 0"},
+        {R"({"status":"success","type":2,"rank":31})", 31, "mode2Rank 31"},
+    };
+    for (const Case& c : cases) {
+        ZimbleHttp::sharedHttp()->handleReply(200, false, "", c.body);
+        Json::Value replies = ZimbleHttp::sharedHttp()->takeActivity()["replies"];
+        ASSERT_EQ(replies.size(), 1u) << c.body;
+        EXPECT_EQ(replies[0]["outcome"].asString(), c.outcome) << c.body;
+        EXPECT_EQ(user->mode2Rank, c.rank) << c.body;
+    }
 }
 
 }  // namespace
