@@ -24,6 +24,9 @@ const eng::Vec2 kSummaryHome(70, 146), kSummaryRestart(130, 145);
 constexpr double kFrameRate = 60;
 // Frames without input after which a board must have come to rest, cascades and all.
 constexpr long kQuietFrames = 6 * 60;
+// Longest a game may run before the bot calls it stuck, and the menu may take to start one.
+constexpr long kGameFrames = 20 * 60 * 60;
+constexpr long kMenuFrames = 20 * 60;
 
 eng::Node* runningLayer() {
     eng::Scene* scene = eng::Director::shared().runningScene();
@@ -87,9 +90,7 @@ std::string Autoplay::summary() const {
 bool Autoplay::check(ZimbleScene* game, bool quiet) {
     std::string faults = autoplay::restFaults(game, quiet);
     if (faults.empty()) return true;
-    error_ = "seed " + std::to_string(options_.seed) + " frame " + std::to_string(frame_) + ": " +
-             faults;
-    eng::log("Autoplay: %s", error_.c_str());
+    fail(faults);
     return false;
 }
 
@@ -118,11 +119,22 @@ Autoplay::Status Autoplay::beforeFrame() {
     eng::Node* layer = runningLayer();
     if (auto* game = dynamic_cast<ZimbleScene*>(layer)) {
         onGame(game);
-    } else if (dynamic_cast<ZimbleMenu*>(layer)) {
-        if (gamesPlayed_ >= options_.games) return Status::Finished;
-        onMenu();
+        if (frame_ - gameStartFrame_ > kGameFrames) fail("the game has run 20 minutes");
+    } else {
+        if (dynamic_cast<ZimbleMenu*>(layer)) {
+            if (gamesPlayed_ >= options_.games) return Status::Finished;
+            onMenu();
+        }
+        if (frame_ - gameStartFrame_ > kMenuFrames + kGameFrames)
+            fail("no game has started for 20 minutes");
     }
     return error_.empty() ? Status::NeedFrame : Status::Failed;
+}
+
+void Autoplay::fail(const std::string& what) {
+    error_ =
+        "seed " + std::to_string(options_.seed) + " frame " + std::to_string(frame_) + ": " + what;
+    eng::log("Autoplay: %s", error_.c_str());
 }
 
 void Autoplay::onMenu() {
@@ -139,6 +151,7 @@ void Autoplay::onGame(ZimbleScene* game) {
         // A new game (from the menu or the summary's restart).
         currentGame_ = game;
         currentCounted_ = false;
+        gameStartFrame_ = frame_;
         pausedByBot_ = false;
         nextMoveFrame_ = frame_ + long(uniform(30, 150));
     }
@@ -170,8 +183,7 @@ void Autoplay::onGame(ZimbleScene* game) {
             return;
         }
         if (since > 900) {
-            error_ = "seed " + std::to_string(options_.seed) + " frame " + std::to_string(frame_) +
-                     ": the game stays paused";
+            fail("the game stays paused");
             return;
         }
         switch ((since - 60) % 180) {

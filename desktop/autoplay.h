@@ -57,6 +57,8 @@ class Autoplay : public FrameDriver {
     void onGame(ZimbleScene* game);
     void playMove(ZimbleScene* game);
     bool check(ZimbleScene* game, bool quiet);
+    // Stops the run with `what` as the fault.
+    void fail(const std::string& what);
     double uniform(double lo, double hi);
     bool chance(double p);
     eng::Vec2 jitter(eng::Vec2 p, float by);
@@ -69,6 +71,7 @@ class Autoplay : public FrameDriver {
     long lastInputFrame_ = 0;
     long runningSince_ = 0;  // since when the game has run unfrozen
     long nextMoveFrame_ = 0;
+    long gameStartFrame_ = 0;  // when the current game started (or the last one did)
     int gamesStarted_ = 0;
     int gamesPlayed_ = 0;
     double gameSeconds_ = 0;
