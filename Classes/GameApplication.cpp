@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Classes/ZimbleMenu.h"
+#include "Classes/ZimbleScene.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
@@ -80,6 +81,12 @@ bool GameApplication::applicationDidFinishLaunching() {
 
 void GameApplication::applicationDidEnterBackground() {
     eng::log("Exiting Application");
+    // A game in progress waits under its pause panel until the player comes back and resumes.
+    if (eng::Scene* scene = eng::Director::shared().runningScene()) {
+        if (auto* game = dynamic_cast<ZimbleScene*>(scene->getChildByTag(0))) {
+            game->pauseInBackground();
+        }
+    }
     ZimbleUser::sharedUser()->writeFile();
     eng::Director::shared().stopAnimation();
     eng::AudioEngine::shared().pauseBackgroundMusic();

@@ -28,7 +28,7 @@ struct ArtSet {
 class GameApplication : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override;
-    // Saves the profile and stops frames and sounds.
+    // Pauses a game in progress, saves the profile and stops frames and sounds.
     void applicationDidEnterBackground() override;
     // Starts frames and sounds again; nothing is reloaded.
     void applicationWillEnterForeground() override;

@@ -1,7 +1,5 @@
 #include "Classes/ZimbleHttp.h"
 
-#include <json/reader.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -17,6 +15,7 @@
 #include "Classes/ZimbleSettings.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/base/log.h"
+#include "engine/files/json_reader.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/director.h"
 #include "engine/scene/scene.h"
@@ -32,8 +31,6 @@ constexpr size_t kKeptEntries = 64;
 constexpr size_t kShownBytes = 1024;
 // The form is built in a buffer of this size, as the service expects (at most 511 characters).
 constexpr size_t kBodyBuffer = 512;
-// A reply nests no deeper than this; deeper text is not parsed.
-constexpr int kMaxDepth = 64;
 
 std::string& endpointSetting() {
     static std::string url = ZimbleSettings::kRankingUrl;
@@ -107,20 +104,12 @@ std::optional<std::string> postAddress(const std::string& url, std::string& why)
     return url;
 }
 
-// Parses a reply without letting anything escape: a parse error, or the reader's exception for
-// too deep a text, both count as "not JSON".
+// Parses a reply with the game's one guarded reader: a parse error, or too deep a text, both
+// count as "not JSON".
 bool parseReply(std::string_view text, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = kMaxDepth;
-    try {
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-    } catch (const std::exception&) {
-        root = Json::Value();
-        return false;
-    }
+    if (eng::parseJson(text, root)) return true;
+    root = Json::Value();
+    return false;
 }
 
 // A member read the way jsoncpp's asInt() reads it (null 0, booleans 0 or 1, reals cut toward

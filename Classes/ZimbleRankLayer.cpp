@@ -24,12 +24,18 @@ void ZimbleRankLayer::keyBackClicked() {
     eng::Size design = eng::Director::shared().winSize();
     float w = design.width;
     float h = design.height;
+    // At 99, or above any panel the layer shows higher up (a pause panel stands at 999): the
+    // question's buttons take the taps first, so they must be where the player sees them.
+    int z = 99;
+    for (const auto& child : children()) {
+        if (child->zOrder() > 99 && child->zOrder() >= z) z = child->zOrder() + 1;
+    }
 
     auto board = eng::Sprite::create("option/option_confirm.png");
     if (board) {
         quitBoard = board.get();
         quitBoard->setPosition(w * 0.5f, h * 0.5f);
-        addChild(quitBoard, 99);
+        addChild(quitBoard, z);
     }
     auto yes = eng::MenuItemImage::create("option/option_yes1.png", "option/option_yes2.png",
                                           [this](eng::Node*) { quitGame(); });
@@ -47,13 +53,15 @@ void ZimbleRankLayer::keyBackClicked() {
     auto menu = eng::Menu::createWithArray(items);
     quitMenu = menu.get();
     quitMenu->setPosition(0, 0);
-    addChild(quitMenu, 99);
+    // While the question is up the keys answer it, not the screen under it.
+    quitMenu->setKeyModal(true);
+    addChild(quitMenu, z);
     auto label = eng::LabelTTF::create(
         ZimbleLanguage::sharedLanguage()->getText("common.quit.text"), "FrLt DFGirl.ttf", 16);
     if (label) {
         quitLabel = label.get();
         quitLabel->setPosition(w * 0.5f, h * 0.5f + 20);
-        addChild(quitLabel, 99);
+        addChild(quitLabel, z);
     }
     showFullAds("gameexit");
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Classes/ZimbleCursor.h"
 #include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleUser.h"
@@ -208,7 +209,14 @@ void ZimbleScene::createButtons() {
     }
     auto menu = eng::Menu::createWithArray(items);
     menu->setPosition(0, 0);
+    // The keys press these with H and P; the arrows belong to the board's cursor.
+    menu->setKeyFocusable(false);
     addChild(menu, 0);
+    if (auto cursor = ZimbleCursor::create(this)) {
+        cursor->setButtons(pause.get(), hint.get());
+        keyCursor = cursor.get();
+        addChild(cursor, -101);
+    }
 }
 
 void ZimbleScene::takeItems() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Classes/ZimbleOption.h"
 #include "Classes/ZimbleRankLayer.h"
 #include "engine/base/types.h"
 
@@ -16,8 +17,8 @@ class FiniteTimeAction;
 }  // namespace eng
 class ZimbleHead;
 class ZimbleCombo;
-class ZimbleOption;
 class ZimbleSummary;
+class ZimbleCursor;
 
 // The mode of a game. The value 2 has a rank and best-score slot in the profile, but no
 // screen starts a game in it.
@@ -120,7 +121,9 @@ class ZimbleScene : public ZimbleRankLayer {
     bool levelUpShown = false;
     bool frozen = true;
     bool gameOver = false;
-    ZimbleOption* optionLayer = nullptr;
+    // The last pause panel, held after it has gone so that nothing is left pointing at a freed
+    // panel; a new pause removes it before adding the next one.
+    eng::RefPtr<ZimbleOption> optionLayer;
     ZimbleSummary* summaryLayer = nullptr;
     bool signedIn = false;
 
@@ -154,6 +157,8 @@ class ZimbleScene : public ZimbleRankLayer {
     eng::LabelTTF* levelLabel = nullptr;
     eng::Sprite* multipleBadge = nullptr;
     eng::LabelBMFont* multipleLabel = nullptr;
+    // The keyboard's and gamepad's cursor on the board.
+    ZimbleCursor* keyCursor = nullptr;
 
     // --- Clearing, specials, scoring and flow ---
     // The clearing scan and the removal start: the steps of vanishAll after the swap check.
@@ -213,20 +218,28 @@ class ZimbleScene : public ZimbleRankLayer {
     void showReady();
     void showLevelPopup();
     void nextLevel();
+    // The pause button: opens the pause panel.
     void doMenu();
+    // Pauses a game in progress (the panel shows) when the app goes to the background, with no
+    // click and no advertisement.
+    void pauseInBackground();
+    // A pause panel is on the board: nothing lets the game run but its resume.
+    bool pausePanelOpen() const;
     void showStatistics();
     void onEnter() override;
     void onExit() override;
     // The flow's derived state for the runner's dump ("flow": pace, limit, remaining, alert).
     void dumpFlowFields(Json::Value& out) const;
     eng::RefPtr<eng::Layer> comboOwner;
-    // The pause button froze the game; until the pause panel exists a second tap resumes.
-    bool pausedByButton = false;
 
   protected:
     ~ZimbleScene() override;
 
   private:
+    // Whether the game can be paused now: running, not frozen, not ending.
+    bool canPause() const;
+    // Freezes the game and puts a new pause panel over the board.
+    void openPausePanel();
     void createLayout();
     void createButtons();
     void takeItems();

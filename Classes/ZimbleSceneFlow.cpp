@@ -191,11 +191,12 @@ void ZimbleScene::resumeAction() {
             if (heads[c][r]) heads[c][r]->touchState = 1;
         }
     }
-    frozen = false;
+    // A popup that ends under an open pause panel must not let the game run beneath it.
+    frozen = pausePanelOpen();
 }
 
 void ZimbleScene::removePopup(eng::Node* popup) {
-    frozen = false;
+    frozen = pausePanelOpen();
     levelUpShown = false;
     if (popup) popup->removeFromParentAndCleanup(true);
     resumeAction();
@@ -249,26 +250,35 @@ void ZimbleScene::nextLevel() {
     showLevelPopup();
 }
 
-void ZimbleScene::doMenu() {
+bool ZimbleScene::canPause() const {
     // No pause once the time is out: neither while the game-over popup is up nor over the
-    // summary of a game that has ended.
-    if (gameOverDelay > 0 || gameOver) return;
-    eng::AudioEngine& audio = eng::AudioEngine::shared();
-    if (pausedByButton) {
-        pausedByButton = false;
-        // The pause panel is not built yet: a second tap resumes the game. A popup's end may
-        // already have let the game go on; then this tap pauses it again.
-        if (frozen) {
-            frozen = false;
-            audio.playEffect("sound/click.mp3");
-            return;
-        }
+    // summary of a game that has ended. A frozen game (its opening popup, or paused) waits.
+    return !(gameOverDelay > 0 || gameOver || frozen);
+}
+
+bool ZimbleScene::pausePanelOpen() const { return optionLayer && optionLayer->parent() == this; }
+
+void ZimbleScene::openPausePanel() {
+    if (optionLayer) {
+        if (optionLayer->parent()) optionLayer->removeFromParentAndCleanup(true);
+        optionLayer = nullptr;
     }
-    if (frozen) return;
     frozen = true;
-    pausedByButton = true;
+    optionLayer = eng::RefPtr<ZimbleOption>::adopt(new ZimbleOption(OptionPause, this));
+    addChild(optionLayer.get(), 999);
+}
+
+void ZimbleScene::doMenu() {
+    if (!canPause()) return;
+    openPausePanel();
     showFullAds("gamepause");
-    audio.playEffect("sound/click.mp3");
+    eng::AudioEngine::shared().playEffect("sound/click.mp3");
+}
+
+void ZimbleScene::pauseInBackground() {
+    if (!canPause()) return;
+    eng::log("Paused on entering the background");
+    openPausePanel();
 }
 
 void ZimbleScene::showStatistics() {
@@ -302,7 +312,7 @@ void ZimbleScene::dumpFlowFields(Json::Value& out) const {
     flow["remaining"] = timeLimit() - gameTime;
     flow["alerting"] = isAlerting();
     flow["clockVisible"] = clockSprite ? clockSprite->isVisible() : false;
-    flow["pausedByButton"] = pausedByButton;
+    flow["paused"] = pausePanelOpen();
     flow["stepScheduled"] = eng::Director::shared().scheduler().isUpdateScheduled(this);
     out["flow"] = flow;
 }

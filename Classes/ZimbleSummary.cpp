@@ -66,6 +66,8 @@ ZimbleSummary::ZimbleSummary(tagGameMode mode, int score, int elapsedTime, int c
     }
     auto menu = eng::Menu::createWithArray(items);
     menu->setPosition(0, 0);
+    // Over the finished board the keys reach these two buttons only.
+    menu->setKeyModal(true);
     addChild(menu.get(), 0);
 
     const char* keys[4] = {"summary.text.1", "summary.text.2", "summary.text.3", "summary.text.4"};

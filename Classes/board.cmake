@@ -2,6 +2,7 @@
 list(APPEND ZIMBLE_GAME_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/GameApplication.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleCoor.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleCursor.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleHead.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleMenu.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ZimbleRandom.cpp

@@ -112,6 +112,8 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
     bo.frameWidth = options.frameW;
     bo.frameHeight = options.frameH;
     std::unique_ptr<eng::Backend> backend = eng::Backend::create(bo);
+    // The window keeps its size between runs beside the profile (not in it).
+    backend->setWindowStateFile(eng::FileUtils::shared().writablePath() + "window.json");
     if (!backend->open()) return 1;
 
     std::unique_ptr<eng::Application> app = makeApplication();

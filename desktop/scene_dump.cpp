@@ -7,10 +7,13 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
+#include "engine/input/menu_focus.h"
+#include "engine/input/menu_item.h"
 #include "engine/platform/director.h"
 #include "engine/platform/platform_calls.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 
 namespace {
 
@@ -54,6 +57,31 @@ Json::Value dumpNode(const eng::Node* node) {
     return out;
 }
 
+Json::Value dumpKeys() {
+    Json::Value out(Json::objectValue);
+    bool modal = false;
+    std::vector<eng::MenuItem*> chain = eng::MenuFocus::chain(&modal);
+    out["buttons"] = Json::UInt64(chain.size());
+    out["modal"] = modal;
+    Json::Value focus(Json::nullValue);
+    if (eng::MenuItem* item = eng::MenuFocus::shared().focusedItem()) {
+        // The button as the player sees it: where it stands and its picture.
+        focus = Json::Value(Json::objectValue);
+        focus["x"] = item->position().x;
+        focus["y"] = item->position().y;
+        focus["index"] = -1;
+        for (size_t i = 0; i < chain.size(); ++i)
+            if (chain[i] == item) focus["index"] = Json::UInt64(i);
+        if (auto* sprite = dynamic_cast<eng::MenuItemSprite*>(item)) {
+            Json::Value look;
+            if (sprite->normalImage()) sprite->normalImage()->dumpFields(look);
+            focus["image"] = look.get("frame", look.get("texture", ""));
+        }
+    }
+    out["focus"] = focus;
+    return out;
+}
+
 Json::Value dumpState() {
     eng::Director& director = eng::Director::shared();
     Json::Value out(Json::objectValue);
@@ -68,6 +96,7 @@ Json::Value dumpState() {
     for (const std::string& line : eng::takeLogLines()) log.append(line);
     out["log"] = log;
     out["platform"] = eng::takePlatformCalls();
+    out["keys"] = dumpKeys();
     for (const auto& [name, section] : sections()) out[name] = section();
     return out;
 }

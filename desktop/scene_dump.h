@@ -14,7 +14,10 @@ class Node;
 // One node and its subtree: class, tag, z, x, y, anchor, scaleX, scaleY, rotation, visible,
 // opacity, children, plus whatever the node's dumpFields() adds.
 Json::Value dumpNode(const eng::Node* node);
-// {frame, time, stack, scene, audio, log, platform}. Takes (and so empties) the log sink,
+// The keys' reach: how many buttons the keys reach, whether a modal menu limits them, and the
+// focused button (position, picture, place in the chain) or null.
+Json::Value dumpKeys();
+// {frame, time, stack, scene, audio, log, platform, keys}. Takes (and so empties) the log sink,
 // the played effects and the recorded platform calls: each dump shows what happened since
 // the one before.
 Json::Value dumpState();

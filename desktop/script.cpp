@@ -7,10 +7,11 @@
 #include <sstream>
 
 #include "desktop/script_extensions.h"
+#include "engine/input/keys.h"
 
 namespace {
 
-enum class Arg { Number, Count, Path };
+enum class Arg { Number, Count, Path, KeyName, PadName };
 
 // Argument layout of a built-in command: `required` arguments, then up to `optional` more.
 struct Signature {
@@ -27,6 +28,8 @@ const std::vector<Signature>& builtIns() {
         {"up", {Arg::Number, Arg::Number}, {}},
         {"drag", {Arg::Number, Arg::Number, Arg::Number, Arg::Number}, {Arg::Count}},
         {"back", {}, {}},
+        {"key", {Arg::KeyName}, {}},
+        {"pad", {Arg::PadName}, {}},
         {"wait", {Arg::Number}, {}},
         {"frames", {Arg::Count}, {}},
         {"background", {}, {}},
@@ -97,6 +100,16 @@ std::string parseBuiltIn(const Signature& sig, const std::string& rest, ScriptCo
                std::to_string(cmd.args.size());
     for (size_t i = 0; i < cmd.args.size(); ++i) {
         Arg kind = i < lo ? sig.required[i] : sig.optional[i - lo];
+        if (kind == Arg::KeyName || kind == Arg::PadName) {
+            eng::Key key;
+            eng::PadButton button;
+            bool known = kind == Arg::KeyName ? eng::keyFromName(cmd.args[i], key)
+                                              : eng::padButtonFromName(cmd.args[i], button);
+            if (!known)
+                return std::string(sig.name) + ": unknown " +
+                       (kind == Arg::KeyName ? "key" : "button") + " '" + cmd.args[i] + "'";
+            continue;
+        }
         double v = 0;
         if (!parseNumber(cmd.args[i], v))
             return std::string(sig.name) + ": '" + cmd.args[i] + "' is not a number";

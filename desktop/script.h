@@ -27,7 +27,8 @@ constexpr int kMaxDragSteps = 10000;
 
 // Parses a whole script: one command a line, blank lines and '#' comments (a whole line, or
 // from a word starting with '#') ignored. Built-in commands:
-//   tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 [STEPS] | back | wait SECONDS |
+//   tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 [STEPS] | back | key NAME |
+//   pad BUTTON | wait SECONDS |
 //   frames N | background | foreground | screenshot FILE.png | dump FILE.json | quit
 // plus the commands registered with registerScriptCommand (validated here).
 ParsedScript parseScript(const std::string& text);

@@ -55,6 +55,14 @@ void ScriptRunner::expand(const ScriptCommand& cmd) {
             deliver([&b, p] { b.touchMove(p); });
         }
         deliver([&b, to] { b.touchUp(to); });
+    } else if (c == "key") {
+        eng::Key key = eng::Key::Return;
+        eng::keyFromName(cmd.args[0], key);
+        deliver([&b, key] { b.keyPress(key); });
+    } else if (c == "pad") {
+        eng::PadButton button = eng::PadButton::A;
+        eng::padButtonFromName(cmd.args[0], button);
+        deliver([&b, button] { b.padButton(button); });
     } else if (c == "back") {
         deliver([&b] { b.backKey(); });
     } else if (c == "background") {

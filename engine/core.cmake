@@ -13,6 +13,8 @@ add_library(zimble_engine_core STATIC
     scheduling/scheduler.cpp
     input/touch_dispatcher.cpp
     input/keypad_dispatcher.cpp
+    input/keys.cpp
+    input/key_dispatcher.cpp
     platform/director.cpp
     platform/view.cpp
     platform/application.cpp

@@ -16,6 +16,7 @@ add_library(zimble_engine_render STATIC
     scene/label_bmfont.cpp
     input/menu_item.cpp
     input/menu.cpp
+    input/menu_focus.cpp
     actions/animate.cpp
 )
 target_include_directories(zimble_engine_render PUBLIC ${PROJECT_SOURCE_DIR})

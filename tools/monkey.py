@@ -40,6 +40,7 @@ import tempfile
 CLASSIC = (80, 206)
 BLITZ = (240, 206)
 PAUSE = (34, 78)
+RESUME = (82, 291)  # the pause panel's resume button
 HINT = (287, 78)
 QUIT_NO = (125, 236)
 QUIT_YES = (195, 236)
@@ -188,7 +189,7 @@ def play_action(s):
         s.tap(*near(rng, PAUSE, 10))
         if rng.random() < 0.8:
             s.wait(rng.uniform(0, 2))
-            s.tap(*near(rng, PAUSE, 10))
+            s.tap(*near(rng, RESUME, 8))
     elif roll < 0.80:
         # The back key: the quit question, answered "no" at once, later, or not at all.
         s.add("back", 1 / 60.0)
@@ -202,6 +203,10 @@ def play_action(s):
         s.add("background")
         s.wait(rng.uniform(0, 3))
         s.add("foreground")
+        # A game in progress comes back paused; the player usually resumes it.
+        if rng.random() < 0.8:
+            s.frames(rng.randint(1, 30))
+            s.tap(*near(rng, RESUME, 8))
     elif roll < 0.92:
         s.frames(rng.randint(1, 30))
     else:
@@ -235,6 +240,9 @@ def make_script(seed, minutes, quick=False):
     rng = random.Random(seed)
     s = Script(rng)
     s.add("# monkey seed %d" % seed)
+    s.frames(2)
+    # A new profile: the story comes over the menu first, and a tap closes it.
+    s.tap(160, 20)
     s.frames(2)
     budget = minutes * 60.0
     mode = rng.choice([CLASSIC, BLITZ])
@@ -344,7 +352,7 @@ def game_of(state):
 
 
 def is_paused(game):
-    return game["flow"].get("pausedByButton", False) and game["frozen"]
+    return game["flow"].get("paused", False) and game["frozen"]
 
 
 def board_faults(game):
@@ -521,7 +529,7 @@ def run_seed(binary, seed, minutes, root, timeout, keep, quick):
         if paused and attempt == 0:
             # Lift the pause before the last quiet stretch and play the seed again.
             marker = "wait %.2f\ndump final_a.json" % QUIET_WAIT
-            text = text.replace(marker, "tap %d %d\n%s" % (PAUSE[0], PAUSE[1], marker))
+            text = text.replace(marker, "tap %d %d\n%s" % (RESUME[0], RESUME[1], marker))
             result["replayed"] = True
             continue
         result["faults"] = faults

@@ -1,8 +1,12 @@
 #include "engine/input/menu.h"
 
+#include "engine/input/menu_focus.h"
+
 namespace eng {
 
 Menu::Menu() {
+    // Menus are what the keys' focus moves between.
+    MenuFocus::install();
     setTouchMode(TouchMode::OneByOne);
     setTouchPriority(-128);
     setSwallowsTouches(true);

@@ -24,6 +24,12 @@ class Menu : public Layer {
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
     MenuItem* selectedItem() const { return selected_; }
+    // Whether the keys can reach this menu's items (on by default), and whether this menu
+    // takes the keys from every menu drawn before it (a panel or a question over a screen).
+    void setKeyFocusable(bool on) { keyFocusable_ = on; }
+    bool isKeyFocusable() const { return keyFocusable_; }
+    void setKeyModal(bool on) { keyModal_ = on; }
+    bool isKeyModal() const { return keyModal_; }
 
     bool onTouchBegan(Touch* touch) override;
     void onTouchMoved(Touch* touch) override;
@@ -44,6 +50,8 @@ class Menu : public Layer {
     RefPtr<MenuItem> selected_;
     bool tracking_ = false;
     bool enabled_ = true;
+    bool keyFocusable_ = true;
+    bool keyModal_ = false;
 };
 
 }  // namespace eng

@@ -35,6 +35,20 @@ Rect MenuItem::rect() const {
 void MenuItem::dumpFields(Json::Value& out) const {
     out["selected"] = selected_;
     out["enabled"] = enabled_;
+    out["keyFocused"] = keyFocused_;
+}
+
+void MenuItem::setKeyFocused(bool focused) {
+    constexpr float kFocusScale = 1.12f;
+    if (focused == keyFocused_) return;
+    keyFocused_ = focused;
+    if (focused) {
+        unfocusedScale_ = scale();
+        setScale(unfocusedScale_ * kFocusScale);
+    } else if (scale() == unfocusedScale_ * kFocusScale) {
+        // Left alone if something else has set the scale meanwhile.
+        setScale(unfocusedScale_);
+    }
 }
 
 RefPtr<MenuItemSprite> MenuItemSprite::create(Sprite* normal, Sprite* selected, Callback callback,

@@ -25,6 +25,9 @@ class MenuItem : public Node {
     bool isSelected() const { return selected_; }
     virtual void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
+    // The keys' focus look: the item grows a little while the keys' focus is on it.
+    void setKeyFocused(bool focused);
+    bool isKeyFocused() const { return keyFocused_; }
     void setCallback(Callback callback) { callback_ = std::move(callback); }
     // The content box in the parent's space (for layout and hit tests).
     Rect rect() const;
@@ -36,6 +39,8 @@ class MenuItem : public Node {
     MenuItem();
     bool selected_ = false;
     bool enabled_ = true;
+    bool keyFocused_ = false;
+    float unfocusedScale_ = 1;
     Callback callback_;
 };
 

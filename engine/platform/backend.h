@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/types.h"
+#include "engine/input/keys.h"
 
 struct SDL_Surface;
 
@@ -55,6 +56,9 @@ class Backend {
     // While the director's frame loop is stopped (the app is in the background) a window ticks
     // only a few times a second, so that it costs nothing; off while a script counts frames.
     virtual void setRestWhenStopped(bool) {}
+    // Where a window keeps its size between runs (the game: "window.json" in the writable
+    // folder), set before open(); empty (the default) remembers nothing.
+    virtual void setWindowStateFile(const std::string&) {}
 
     // --- Input, in design points (what the mouse, the keys or a script deliver) ----------
     void touchDown(Vec2 design);
@@ -64,6 +68,14 @@ class Backend {
     void cancelTouch();
     bool isTouchDown() const { return touchDown_; }
     void backKey();
+    // A desktop key or a gamepad button (pressed and released). F11 is the window's own.
+    virtual void keyPress(Key key);
+    void padButton(PadButton button);
+    // A gamepad went away.
+    void padRemoved();
+    // Fullscreen (letterboxed like the window); headless only records it.
+    virtual void setFullscreen(bool on) { fullscreen_ = on; }
+    bool isFullscreen() const { return fullscreen_; }
     void enterBackground();
     void enterForeground();
     bool inBackground() const { return background_; }
@@ -85,6 +97,8 @@ class Backend {
     bool touchDown_ = false;
     Vec2 lastTouch_;
     bool background_ = false;
+  protected:
+    bool fullscreen_ = false;
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include "engine/actions/action_manager.h"
 #include "engine/base/log.h"
+#include "engine/input/key_dispatcher.h"
 #include "engine/input/keypad_dispatcher.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/net/http_client.h"
@@ -18,6 +19,7 @@ struct Director::Impl {
     ActionManager actions;
     TouchDispatcher touches;
     KeypadDispatcher keys;
+    KeyDispatcher desktopKeys;
     std::vector<RefPtr<Scene>> stack;
     RefPtr<Scene> running;
     // The scene to run from the next frame on (set by run / replace / push / pop).
@@ -139,6 +141,8 @@ void Director::applyPendingScene() {
     impl_->hasNext = false;
     RefPtr<Scene> old = impl_->running;
     if (old == next) return;
+    // The keys' focus belongs to the screen that goes.
+    impl_->desktopKeys.clearFocus();
     if (old) {
         old->onExit();
         // A scene that is no longer on the stack (replaced or popped) is done for.
@@ -165,6 +169,7 @@ Scheduler& Director::scheduler() { return impl_->scheduler; }
 ActionManager& Director::actionManager() { return impl_->actions; }
 TouchDispatcher& Director::touchDispatcher() { return impl_->touches; }
 KeypadDispatcher& Director::keypadDispatcher() { return impl_->keys; }
+KeyDispatcher& Director::keyDispatcher() { return impl_->desktopKeys; }
 
 void Director::resetForTests() {
     // Scenes first (their nodes' exit and clean-up code still finds the scheduler), then the rest.
@@ -189,6 +194,7 @@ void Director::resetForTests() {
     addSystemHooks(impl_->scheduler);
     impl_->touches.removeAll();
     impl_->keys.removeAll();
+    impl_->desktopKeys.removeAll();
 
     draw_ = nullptr;
     view_ = nullptr;

@@ -13,6 +13,7 @@ class Scheduler;
 class ActionManager;
 class TouchDispatcher;
 class KeypadDispatcher;
+class KeyDispatcher;
 class View;
 
 // Runs the frame loop and the scene stack. Scene changes asked for during a frame take effect
@@ -60,6 +61,7 @@ public:
     ActionManager& actionManager();
     TouchDispatcher& touchDispatcher();
     KeypadDispatcher& keypadDispatcher();
+    KeyDispatcher& keyDispatcher();
 
     // Clears scenes, scheduler, dispatchers and counters (tests, and the runner at exit).
     void resetForTests();

@@ -138,8 +138,10 @@ std::vector<Place> places() {
         {{"menu.classic.text", "menu.oven.text", "menu.moregame.text", "menu.like.text"}, 20, 90},
         // caption above the item shop, left of the coin counter
         {{"menu.item.text"}, 18, 130},
-        // item descriptions between the item button and the add button
-        {{"item.item1.text", "item.item2.text", "item.item3.text"}, 16, 140},
+        // item descriptions: from x 105 to the add button's left edge at 232, less a margin
+        {{"item.item1.text", "item.item2.text", "item.item3.text"}, 16, 125},
+        // the online rank under a mode button (with "#" and up to eight digits)
+        {{"menu.rank.text"}, 12, 70},
         // captions left of the right-aligned values of the summary
         {summary, 20, 150},
         // tutorial lines, centred on the 320-point screen

@@ -421,7 +421,7 @@ TEST(GameFlow, ClassicLevelWaitsForTheBoardToComeToRest) {
     EXPECT_FLOAT_EQ(game->levelUpDelay, 1.3f);
 }
 
-TEST(GameFlow, PauseButtonFreezesTheGameAndASecondTapResumes) {
+TEST(GameFlow, PauseButtonFreezesTheGameUnderItsPanelAndResumeLetsItGoOn) {
     world::reset();
     ZimbleScene* game = playingGame(ModeClassic);
     // Column 0 starts to fall, a new piece drops in at its top; the pause lets them land.
@@ -435,7 +435,8 @@ TEST(GameFlow, PauseButtonFreezesTheGameAndASecondTapResumes) {
 
     tap({34, 78});
     EXPECT_TRUE(game->frozen);
-    EXPECT_TRUE(game->pausedByButton);
+    ASSERT_TRUE(game->pausePanelOpen());
+    EXPECT_EQ(game->optionLayer->zOrder(), 999);
     EXPECT_EQ(world::platformCalls(), std::vector<std::string>{"showFullAds(gamepause)"});
     EXPECT_EQ(world::playedEffects(), std::vector<std::string>{"sound/click.mp3"});
     const float gameTime = game->gameTime, playTime = game->playTime;
@@ -447,13 +448,16 @@ TEST(GameFlow, PauseButtonFreezesTheGameAndASecondTapResumes) {
         EXPECT_EQ(p->moveState, 0) << "row " << r << " lands during the pause";
         EXPECT_EQ(p->position(), p->homePosition) << "row " << r;
     }
+    // A second tap on the pause button (under the shade) changes nothing.
+    tap({34, 78});
+    EXPECT_TRUE(game->frozen);
+    EXPECT_TRUE(world::platformCalls().empty());
 
     world::playedEffects();
-    tap({34, 78});
+    tap({82, 291});  // resume
     EXPECT_FALSE(game->frozen);
-    EXPECT_FALSE(game->pausedByButton);
+    EXPECT_FALSE(game->pausePanelOpen());
     EXPECT_EQ(world::playedEffects(), std::vector<std::string>{"sound/click.mp3"});
-    EXPECT_TRUE(world::platformCalls().empty());
     world::frames(60);
     EXPECT_GT(game->gameTime, gameTime);
     EXPECT_NEAR(game->playTime - playTime, 1.0, 0.02);
@@ -494,29 +498,59 @@ TEST(GameFlow, PauseButtonDoesNothingWhileFrozenOrEnding) {
         world::platformCalls();
         tap({34, 78});
         EXPECT_EQ(game->frozen, frozen);
-        EXPECT_FALSE(game->pausedByButton);
+        EXPECT_FALSE(game->pausePanelOpen());
         EXPECT_TRUE(world::platformCalls().empty());
         EXPECT_TRUE(world::playedEffects().empty());
     }
 }
 
-// A popup's end lets the game go on while the pause holds it: the next tap pauses again
-// instead of resuming a game that already runs.
-TEST(GameFlow, PauseLetGoByAPopupPausesAgainOnTheNextTap) {
-    world::reset();
-    ZimbleScene* game = playingGame(ModeClassic);
-    game->gameTime = -1;
-    ASSERT_TRUE(flow::runUntil([game] { return game->level == 2; }, 200));
-    ASSERT_FALSE(game->frozen);
-    game->doMenu();  // during the level card
-    ASSERT_TRUE(game->frozen);
-    ASSERT_TRUE(flow::runUntil([game] { return !game->levelUpShown; }, 120));
-    EXPECT_FALSE(game->frozen) << "the card's end lets the game go on";
-    world::platformCalls();
-    game->doMenu();
-    EXPECT_TRUE(game->frozen);
-    EXPECT_TRUE(game->pausedByButton);
-    EXPECT_EQ(world::platformCalls(), std::vector<std::string>{"showFullAds(gamepause)"});
+// The end of a popup (the level card, the no-move popup) lets a game go on; under an open
+// pause panel it must not: the game stays frozen until the panel's resume.
+TEST(GameFlow, PopupEndingUnderThePausePanelKeepsTheGameFrozen) {
+    struct Case {
+        const char* name;
+        void (*setUp)(ZimbleScene*);
+        bool (*popupGone)(ZimbleScene*);
+    };
+    const Case cases[] = {
+        {"level card",
+         [](ZimbleScene* game) {
+             game->gameTime = -1;
+             ASSERT_TRUE(flow::runUntil([game] { return game->level == 2; }, 200));
+             ASSERT_TRUE(game->levelUpShown);
+         },
+         [](ZimbleScene* game) { return !game->levelUpShown; }},
+        {"no-move popup",
+         [](ZimbleScene* game) {
+             world::setBoard(game, flow::deadBoard());
+             ASSERT_TRUE(flow::runUntil([game] { return game->noMoreMove; }, 10));
+         },
+         [](ZimbleScene* game) {
+             for (int c = 0; c < 8; ++c) {
+                 if (game->heads[c][0]->touchState == 2) return false;
+             }
+             return true;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        world::reset();
+        ZimbleScene* game = playingGame(ModeClassic);
+        k.setUp(game);
+        ASSERT_FALSE(game->frozen);
+        tap({34, 78});
+        ASSERT_TRUE(game->pausePanelOpen());
+        const float gameTime = game->gameTime, playTime = game->playTime;
+        ASSERT_TRUE(flow::runUntil([&] { return k.popupGone(game); }, 200));
+        EXPECT_TRUE(game->frozen) << "the popup's end let the game run under the panel";
+        world::frames(30);
+        EXPECT_FLOAT_EQ(game->gameTime, gameTime);
+        EXPECT_FLOAT_EQ(game->playTime, playTime);
+        tap({82, 291});  // resume
+        EXPECT_FALSE(game->frozen);
+        world::frames(30);
+        EXPECT_GT(game->playTime, playTime);
+    }
 }
 
 TEST(GameFlow, IdleStepEndsTheComboAndAnimatesRandomRestingFaces) {

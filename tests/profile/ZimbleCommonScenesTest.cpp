@@ -4,6 +4,7 @@
 #include "Classes/ZimbleCommon.h"
 #include "Classes/ZimbleMenu.h"
 #include "Classes/ZimbleScene.h"
+#include "Classes/ZimbleUser.h"
 #include "engine/platform/director.h"
 #include "engine/scene/scene.h"
 #include "tests/game/game_world.h"
@@ -42,6 +43,7 @@ TEST(ZimbleCommonScenes, RestartGameAndShowMenuReplaceTheRunningScene) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world::reset();
+        ZimbleUser::sharedUser()->watchedStory = true;  // no story over the menu
         ZimbleScene* oldGame = world::startGame(c.startedIn);
         ASSERT_NE(oldGame, nullptr);
         eng::Scene* oldScene = eng::Director::shared().runningScene();

@@ -22,7 +22,7 @@
 
 // A headless world with a ranking server of its own on 127.0.0.1: the client posts to its
 // "/postranking", the device identifier is "ABC123", the profile holds the ranks 11, 22 and 33
-// (saved), and the main menu runs.
+// (saved), and the main menu of a returning player runs.
 class RankingTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -34,6 +34,7 @@ class RankingTest : public ::testing::Test {
         setTestDeviceId("ABC123");
         storeRanks(11, 22, 33);
         http()->takeActivity();
+        user()->watchedStory = true;  // a returning player: no story over the menu
         eng::Director::shared().runWithScene(ZimbleMenu::scene());
         world::frames(1);
         eng::takeLogLines();

@@ -204,6 +204,7 @@ TEST(RankingDispatch, TheRunningScreenDecidesWhoShowsTheRank) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world::reset();
+        ZimbleUser::sharedUser()->watchedStory = true;  // no story over the menu
         if (c.scene) {
             eng::Director::shared().runWithScene(c.scene());
             world::frames(1);
@@ -221,12 +222,13 @@ TEST(RankingDispatch, TheRunningScreenDecidesWhoShowsTheRank) {
         EXPECT_EQ(logged(kNoRankLayer), c.noLayerLogged);
         eng::Scene* running = eng::Director::shared().runningScene();
         auto* menu = running ? dynamic_cast<ZimbleMenu*>(running->getChildByTag(0)) : nullptr;
-        if (menu && menu->blitzRankLabel) {
-            EXPECT_EQ(menu->blitzRankLabel->string(), "17");
+        if (menu) {
+            ASSERT_NE(menu->blitzRankLabel, nullptr) << "the rank that arrived gets its label";
+            EXPECT_EQ(menu->blitzRankLabel->string(), ZimbleMenu::rankText(17));
         }
         if (menu && menu->classicRankLabel) {
             EXPECT_EQ(menu->classicRankLabel->string(),
-                      std::to_string(ZimbleUser::sharedUser()->mode1Rank));
+                      ZimbleMenu::rankText(ZimbleUser::sharedUser()->mode1Rank));
         }
     }
     world::reset();

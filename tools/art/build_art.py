@@ -20,6 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import creatures  # noqa: E402
+import cursor  # noqa: E402
 import pack_sheet  # noqa: E402
 import screens  # noqa: E402
 import ui  # noqa: E402
@@ -40,6 +41,7 @@ def collect(src):
     singles = {}
     singles.update(ui.pictures())
     singles.update(screens.pictures())
+    singles.update(cursor.pictures())
     sheets = {name: make() for name, make in SHEETS.items()}
     return singles, sheets
 

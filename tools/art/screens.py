@@ -295,19 +295,21 @@ def tutorial_page(n):
               f'{cr.body_group(4)}{cr.cross_overlay(1)}</g>')
         s += text(58, 222, "L", 14, "#b05a00") + text(160, 222, "T", 14, "#b05a00")
         return _page_frame(s)
-    if n == 3:  # Classic: clear pieces to push the rising timer back
+    if n == 3:  # Classic: clears fill the time bar, a full bar is the next level
+        # The game's bar shows the time left: low at first, clears push it back up.
         s = (f'<rect x="30" y="30" width="220" height="20" rx="10" fill="#7a3a10"/>'
-             f'<rect x="33" y="34" width="150" height="12" rx="6" fill="#6ad83a"/>'
-             f'<rect x="36" y="35" width="144" height="4" rx="2" fill="#fff" opacity="0.5"/>'
+             f'<rect x="33" y="34" width="40" height="12" rx="6" fill="#6ad83a"/>'
+             f'<rect x="36" y="35" width="34" height="4" rx="2" fill="#fff" opacity="0.5"/>'
              f'<g transform="translate(14 24)">{ui.clock_group()}</g>')
-        s += _arrow(180, 64, 120, 64, "#3fbf4a", 4)
-        s += text(210, 70, "+", 22, "#3fbf4a", "#fff", 3)
+        s += _arrow(80, 64, 140, 64, "#3fbf4a", 4)
+        s += text(160, 70, "+", 22, "#3fbf4a", "#fff", 3)
         for i in range(3):
             s += _piece(2, 70 + i * 34, 100, 34)
         s += sparkles([(80, 96, 6), (160, 140, 5), (120, 92, 4)], "#ffb020", 1)
         s += _arrow(140, 146, 140, 170, "#ff8a24", 3)
         s += (f'<rect x="30" y="176" width="130" height="20" rx="10" fill="#7a3a10"/>'
-              f'<rect x="33" y="180" width="22" height="12" rx="6" fill="#6ad83a"/>'
+              f'<rect x="33" y="180" width="124" height="12" rx="6" fill="#6ad83a"/>'
+              f'<rect x="36" y="181" width="118" height="4" rx="2" fill="#fff" opacity="0.5"/>'
               f'<g transform="translate(14 170)">{ui.clock_group()}</g>')
         s += _arrow(166, 186, 184, 186, "#ff8a24", 3)
         s += (f'<g transform="translate(188 166) scale(0.36)">'

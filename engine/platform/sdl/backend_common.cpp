@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/input/key_dispatcher.h"
 #include "engine/input/keypad_dispatcher.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/platform/application.h"
@@ -86,6 +87,8 @@ bool Backend::saveScreenshot(const std::string& path, std::string& error) const 
 
 void Backend::touchDown(Vec2 design) {
     TouchDispatcher& touches = Director::shared().touchDispatcher();
+    // The finger is back: the keys' cursor and focus looks go.
+    Director::shared().keyDispatcher().pointerUsed();
     // A second press without a release ends the first touch first.
     if (touchDown_) touches.touchCancelled(kTouchId, lastTouch_);
     touchDown_ = true;
@@ -118,6 +121,22 @@ void Backend::cancelTouch() {
 }
 
 void Backend::backKey() { Director::shared().keypadDispatcher().dispatchBack(); }
+
+void Backend::keyPress(Key key) {
+    if (background_) return;
+    if (key == Key::F11) {
+        setFullscreen(!fullscreen_);
+        return;
+    }
+    Director::shared().keyDispatcher().dispatchKey(key);
+}
+
+void Backend::padButton(PadButton button) {
+    Key key;
+    if (keyForPadButton(button, key)) keyPress(key);
+}
+
+void Backend::padRemoved() { Director::shared().keyDispatcher().padRemoved(); }
 
 void Backend::enterBackground() {
     if (background_) {

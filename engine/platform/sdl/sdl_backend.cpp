@@ -1,12 +1,16 @@
 #include "engine/platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <json/json.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <utility>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
+#include "engine/files/file_utils.h"
 #include "engine/platform/director.h"
 #include "engine/platform/view.h"
 #include "engine/render/scene_renderer.h"
@@ -46,7 +50,7 @@ bool SdlBackend::open() {
     }
 
     int w = requestedW_, h = requestedH_;
-    if (w <= 0 || h <= 0) {
+    if ((w <= 0 || h <= 0) && !savedWindowSize(w, h)) {
         // The design size times the largest scale that fits the usable screen (which is in
         // pixels on X11, so a dense screen gets a proportionally larger window).
         SDL_Rect usable{0, 0, 1280, 1024};
@@ -63,6 +67,12 @@ bool SdlBackend::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, int(kDesignWidth / 2), int(kDesignHeight / 2));
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    // Gamepads are a bonus: without the subsystem the keys and the mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        padsInited_ = true;
+    else
+        log("Window: no gamepad support: %s", SDL_GetError());
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
         log("Window: no window surface: %s", SDL_GetError());
@@ -82,6 +92,11 @@ bool SdlBackend::open() {
 
 void SdlBackend::close() {
     if (Director::shared().openGLView() == view()) Director::shared().setDrawHandler(nullptr);
+    for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    pads_.clear();
+    if (padsInited_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    padsInited_ = false;
+    if (window_) saveWindowSize();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     surface_ = nullptr;
@@ -130,6 +145,8 @@ Vec2 SdlBackend::mouseToDesign(int x, int y) const {
 void SdlBackend::handleWindowEvent(uint8_t kind) {
     switch (kind) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (!isFullscreen() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+                SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
             surfaceChanged();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -170,14 +187,132 @@ void SdlBackend::handleEvent(const SDL_Event& e) {
                 touchUp(mouseToDesign(e.button.x, e.button.y));
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                 e.key.keysym.sym == SDLK_AC_BACK))
-                backKey();
+            handleKey(e);
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            openPad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closePad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN: {
+            static const std::pair<int, PadButton> kButtons[] = {
+                {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+                {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+                {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+                {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+                {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+                {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+                {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
+                {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
+                {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
+                {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
+            };
+            for (const auto& [sdl, button] : kButtons)
+                if (e.cbutton.button == sdl) padButton(button);
+            break;
+        }
         default:
             break;
     }
+}
+
+void SdlBackend::handleKey(const SDL_Event& e) {
+    SDL_Keycode sym = e.key.keysym.sym;
+    // Held arrows step on; every other key acts once per press.
+    bool arrow = sym == SDLK_LEFT || sym == SDLK_RIGHT || sym == SDLK_UP || sym == SDLK_DOWN;
+    if (e.key.repeat && !arrow) return;
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+        keyPress(Key::F11);
+        return;
+    }
+    static const std::pair<SDL_Keycode, Key> kKeys[] = {
+        {SDLK_LEFT, Key::Left},      {SDLK_RIGHT, Key::Right},   {SDLK_UP, Key::Up},
+        {SDLK_DOWN, Key::Down},      {SDLK_RETURN, Key::Return}, {SDLK_KP_ENTER, Key::Return},
+        {SDLK_SPACE, Key::Space},    {SDLK_ESCAPE, Key::Escape}, {SDLK_BACKSPACE, Key::Backspace},
+        {SDLK_AC_BACK, Key::Escape}, {SDLK_h, Key::H},           {SDLK_p, Key::P},
+        {SDLK_F11, Key::F11},
+    };
+    for (const auto& [code, key] : kKeys) {
+        if (sym == code) {
+            keyPress(key);
+            return;
+        }
+    }
+}
+
+void SdlBackend::openPad(int deviceIndex) {
+    if (!padsInited_ || !SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+        log("Window: cannot open gamepad %d: %s", deviceIndex, SDL_GetError());
+        return;
+    }
+    pads_.push_back(pad);
+    log("Window: gamepad connected: %s", SDL_GameControllerName(pad));
+}
+
+void SdlBackend::closePad(int instanceId) {
+    for (size_t i = 0; i < pads_.size(); ++i) {
+        auto* pad = static_cast<SDL_GameController*>(pads_[i]);
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != instanceId) continue;
+        SDL_GameControllerClose(pad);
+        pads_.erase(pads_.begin() + long(i));
+        log("Window: gamepad disconnected");
+        // As a phone going to the background: the game in progress pauses.
+        padRemoved();
+        return;
+    }
+}
+
+void SdlBackend::setFullscreen(bool on) {
+    if (!window_) return;
+    if (!on && !isFullscreen()) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("Window: cannot %s fullscreen: %s", on ? "enter" : "leave", SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    if (!on && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    // Some drivers send no size event for the change.
+    surfaceChanged();
+}
+
+bool SdlBackend::savedWindowSize(int& w, int& h) const {
+    if (stateFile_.empty()) return false;
+    std::ifstream in(stateFile_, std::ios::binary);
+    if (!in) return false;
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string errors;
+    bool ok = false;
+    try {
+        ok = Json::parseFromStream(builder, in, &root, &errors) && root.isObject() &&
+             root["width"].isInt() && root["height"].isInt();
+    } catch (const std::exception& e) {
+        errors = e.what();
+    }
+    if (!ok) {
+        log("Window: ignoring a malformed window.json: %s", errors.c_str());
+        return false;
+    }
+    int sw = root["width"].asInt(), sh = root["height"].asInt();
+    if (sw < kDesignWidth / 2 || sh < kDesignHeight / 2 || sw > 16384 || sh > 16384) {
+        log("Window: ignoring a saved window size of %dx%d", sw, sh);
+        return false;
+    }
+    w = sw;
+    h = sh;
+    return true;
+}
+
+void SdlBackend::saveWindowSize() const {
+    if (stateFile_.empty() || windowedW_ <= 0 || windowedH_ <= 0) return;
+    Json::Value root;
+    root["width"] = windowedW_;
+    root["height"] = windowedH_;
+    if (!FileUtils::writeFileAtomically(stateFile_, root.toStyledString()))
+        log("Window: cannot save the window size in %s", stateFile_.c_str());
 }
 
 bool SdlBackend::waitForNextFrame() {

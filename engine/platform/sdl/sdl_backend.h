@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/platform/backend.h"
 
@@ -13,8 +15,10 @@ namespace eng {
 // Only the rectangles that changed are drawn and presented; a still frame costs a walk of the
 // scene and nothing more, and between ticks the loop sleeps in SDL_WaitEventTimeout, so an
 // idle game uses almost no CPU; while the frame loop is stopped it ticks four times a second.
-// The mouse is touch 0, Escape or Backspace the back key;
-// minimising or losing focus sends the app to the background.
+// The mouse is touch 0; the keys and gamepads (SDL's game controllers, hot-plugged) go to
+// the key dispatcher, Escape or Backspace ending as the back key; F11 or Alt+Return toggles
+// fullscreen. Minimising or losing focus sends the app to the background. The window's size
+// is kept between runs in the options' window state file.
 class SdlBackend : public Backend {
   public:
     explicit SdlBackend(const BackendOptions& options);
@@ -27,6 +31,8 @@ class SdlBackend : public Backend {
     SDL_Surface* frameSurface() const override { return surface_; }
     void close() override;
     void setRestWhenStopped(bool rest) override { restWhenStopped_ = rest; }
+    void setFullscreen(bool on) override;
+    void setWindowStateFile(const std::string& path) override { stateFile_ = path; }
     SDL_Window* window() const { return window_; }
 
   private:
@@ -35,9 +41,16 @@ class SdlBackend : public Backend {
     void surfaceChanged();
     void draw(Node* scene, bool full);
     Vec2 mouseToDesign(int x, int y) const;
+    void handleKey(const SDL_Event& event);
+    void openPad(int deviceIndex);
+    void closePad(int instanceId);
+    // The windowed size saved by an earlier run, if any and sane.
+    bool savedWindowSize(int& w, int& h) const;
+    void saveWindowSize() const;
     double now() const;
 
     int requestedW_, requestedH_;
+    std::string stateFile_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool fullPending_ = true;
@@ -47,6 +60,10 @@ class SdlBackend : public Backend {
     bool lastStepAnimated_ = true;
     double nextTick_ = 0;
     double lastFrame_ = 0;
+    bool padsInited_ = false;
+    std::vector<void*> pads_;
+    // The size of the window when not fullscreen, saved on close.
+    int windowedW_ = 0, windowedH_ = 0;
 };
 
 }  // namespace eng

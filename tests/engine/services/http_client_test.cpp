@@ -1,11 +1,6 @@
 #include "engine/net/http_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "tests/engine/services/loopback_server.h"
 
 namespace {
 
@@ -24,147 +20,7 @@ using eng::HttpRequest;
 using eng::HttpResponse;
 using namespace std::chrono_literals;
 
-// A one-connection-at-a-time HTTP/1.0 server on 127.0.0.1 with a few fixed routes:
-//   /ok    200 with the body "hello" (a POST gets "got:" and its body back)
-//   /gone  404 with the body "no such page"
-//   /slow  answers only after 5 s (or when the server stops)
-//   /late  answers after 2 s
-//   /drip  announces 100 bytes and sends one every 200 ms
-class TestServer {
-  public:
-    TestServer() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(fd_, 16);
-        socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~TestServer() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-        close(fd_);
-    }
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    // Request lines and bodies seen so far.
-    std::vector<std::string> requests() const {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-  private:
-    bool stopping() const {
-        std::lock_guard lock(mutex_);
-        return stopping_;
-    }
-
-    void serve() {
-        while (!stopping()) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            int client = accept(fd_, nullptr, nullptr);
-            if (client < 0) continue;
-            handle(client);
-            close(client);
-        }
-    }
-
-    void handle(int client) {
-        std::string in;
-        char buf[4096];
-        size_t headerEnd = std::string::npos;
-        while ((headerEnd = in.find("\r\n\r\n")) == std::string::npos) {
-            ssize_t n = recv(client, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            in.append(buf, static_cast<size_t>(n));
-        }
-        size_t contentLength = 0;
-        size_t cl = in.find("Content-Length: ");
-        if (cl != std::string::npos && cl < headerEnd)
-            contentLength = std::stoul(in.substr(cl + 16));
-        while (in.size() < headerEnd + 4 + contentLength) {
-            ssize_t n = recv(client, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            in.append(buf, static_cast<size_t>(n));
-        }
-        std::string requestLine = in.substr(0, in.find("\r\n"));
-        std::string body = in.substr(headerEnd + 4, contentLength);
-        {
-            std::lock_guard lock(mutex_);
-            requests_.push_back(requestLine + "|" + body);
-            if (in.find("X-Zimble: yes") != std::string::npos) requests_.push_back("header seen");
-        }
-
-        int status = 200;
-        std::string reply = "hello";
-        if (requestLine.find(" /ok ") != std::string::npos) {
-            if (requestLine.rfind("POST", 0) == 0) reply = "got:" + body;
-        } else if (requestLine.find(" /gone ") != std::string::npos) {
-            status = 404;
-            reply = "no such page";
-        } else if (requestLine.find(" /slow ") != std::string::npos) {
-            std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, 5s, [this] { return stopping_; });
-        } else if (requestLine.find(" /late ") != std::string::npos) {
-            std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, 2s, [this] { return stopping_; });
-        } else if (requestLine.find(" /drip ") != std::string::npos) {
-            drip(client);
-            return;
-        }
-        std::string out =
-            "HTTP/1.0 " + std::to_string(status) + (status == 200 ? " OK" : " Not Found") +
-            "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(reply.size()) +
-            "\r\n\r\n" + reply;
-        send(client, out.data(), out.size(), MSG_NOSIGNAL);
-    }
-
-    // Headers at once, then the body a byte at a time, until the client gives up.
-    void drip(int client) {
-        const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
-        if (send(client, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
-        for (int i = 0; i < 100; ++i) {
-            {
-                std::unique_lock lock(mutex_);
-                if (wake_.wait_for(lock, 200ms, [this] { return stopping_; })) return;
-            }
-            if (send(client, "x", 1, MSG_NOSIGNAL) < 0) return;
-        }
-    }
-
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::vector<std::string> requests_;
-};
-
-// A port that nothing listens on: bound, then closed again.
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
+using loopback::closedPort;
 
 class HttpClientTest : public ::testing::Test {
   protected:
@@ -196,7 +52,7 @@ class HttpClientTest : public ::testing::Test {
         }
     }
 
-    TestServer server;
+    loopback::Server server;
     std::vector<HttpResponse> responses;
     std::vector<std::thread::id> completionThreads;
 };
@@ -279,6 +135,9 @@ TEST_F(HttpClientTest, DrippingReplyIsGivenUpAndTheNextRequestGoesThrough) {
     client().setTimeoutForRead(10);
     client().setTimeoutForSmallRequests(30);
     client().setLowSpeedLimit(100, 1);
+    loopback::Reply dripping{200, std::string(100, 'x')};
+    dripping.dripEvery = 200ms;
+    server.setReply("/drip", dripping);
     for (const char* path : {"/drip", "/ok"}) {
         HttpRequest r;
         r.url = server.url(path);
@@ -299,6 +158,9 @@ TEST_F(HttpClientTest, SmallRequestsHaveTheShorterTotalTimeOut) {
     client().setTimeoutForRead(10);
     client().setTimeoutForSmallRequests(1);
     client().setLowSpeedLimit(0, 0);
+    loopback::Reply late{200, "hello"};
+    late.delay = 2s;
+    server.setReply("/late", late);
     HttpRequest small;
     small.url = server.url("/late");
     small.type = HttpRequest::Post;

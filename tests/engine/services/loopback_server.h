@@ -28,6 +28,9 @@ struct Reply {
     std::string body;
     std::string contentType = "text/plain";
     std::chrono::milliseconds delay{0};  // before answering (cut short when the server stops)
+    // When set, the headers go at once and the body one byte per interval, until the client
+    // gives up or the server stops.
+    std::chrono::milliseconds dripEvery{0};
 };
 
 // One request as the server read it.
@@ -164,11 +167,28 @@ class Server {
             std::unique_lock lock(mutex_);
             wake_.wait_for(lock, reply.delay, [this] { return stopping_; });
         }
-        std::string out =
-            "HTTP/1.0 " + std::to_string(reply.status) + (reply.status == 200 ? " OK" : " Not OK") +
-            "\r\nContent-Type: " + reply.contentType +
-            "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+        std::string out = "HTTP/1.0 " + std::to_string(reply.status) +
+                          (reply.status == 200 ? " OK" : " Not OK") +
+                          "\r\nContent-Type: " + reply.contentType +
+                          "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";
+        if (reply.dripEvery.count() > 0) {
+            drip(client, out, reply.body, reply.dripEvery);
+            return;
+        }
+        out += reply.body;
         send(client, out.data(), out.size(), MSG_NOSIGNAL);
+    }
+
+    void drip(int client, const std::string& head, const std::string& body,
+              std::chrono::milliseconds every) {
+        if (send(client, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
+        for (char c : body) {
+            {
+                std::unique_lock lock(mutex_);
+                if (wake_.wait_for(lock, every, [this] { return stopping_; })) return;
+            }
+            if (send(client, &c, 1, MSG_NOSIGNAL) < 0) return;
+        }
     }
 
     // "/path" of "METHOD /path?query HTTP/1.1".
