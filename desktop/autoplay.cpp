@@ -124,6 +124,10 @@ Autoplay::Status Autoplay::beforeFrame() {
         if (dynamic_cast<ZimbleMenu*>(layer)) {
             if (gamesPlayed_ >= options_.games) return Status::Finished;
             onMenu();
+        } else if (layer) {
+            // Another screen (the story, the tutorial): look at it a while, then tap on.
+            after(long(uniform(60, 180)), nullptr);
+            tap(jitter(eng::Vec2(160, 256), 40));
         }
         if (frame_ - gameStartFrame_ > kMenuFrames + kGameFrames)
             fail("no game has started for 20 minutes");

@@ -16,10 +16,11 @@ class ZimbleScene;
 
 // The playing bot: plays whole games of both modes the way a player does, through the
 // backend's touch and key input only (drags between neighbouring cells, taps on the buttons,
-// the back key). Most swaps are ones the board's look-ahead calls legal, some are random (so
-// swaps are rejected and special pieces form and fire); now and then it asks for a hint,
-// pauses and resumes, and presses back and answers no. Whenever the board is at rest it checks
-// the board; the first fault stops it. The runner drives it frame by frame.
+// the back key; a story or tutorial on the way is tapped through). Most swaps are ones the board's
+// look-ahead calls legal, some are random (so swaps are rejected and special pieces form and fire);
+// now and then it asks for a hint, pauses and resumes, and presses back and answers no. Whenever
+// the board is at rest it checks the board; the first fault stops it. The runner drives it frame by
+// frame.
 class Autoplay : public FrameDriver {
   public:
     struct Options {
