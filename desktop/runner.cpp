@@ -180,10 +180,10 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
             }
             if (bot) {
                 FrameDriver::Status s = bot->beforeFrame();
+                // The bot's games are over (or it found a fault): the window closes.
                 if (s != FrameDriver::Status::NeedFrame) {
                     status = botDone(s);
-                    backend->setRestWhenStopped(true);
-                    if (status != 0) break;
+                    break;
                 }
             }
             backend->stepFrame();  // stops the loop once the game has ended the director
