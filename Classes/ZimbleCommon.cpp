@@ -53,7 +53,7 @@ eng::Sprite* ZimbleCommon::showPopup(const char* text, int fontSize, eng::Node* 
     const eng::Size win = eng::Director::shared().winSize();
     eng::RefPtr<eng::Sprite> board = eng::Sprite::create("common/common_board.png");
     if (!board) {
-        eng::log("showPopup: no popup board picture; the text is shown alone");
+        eng::logWarning("showPopup: no popup board picture; the text is shown alone");
         board = BlankBoard::create();
     }
     const eng::Size size = board->contentSize();

@@ -39,8 +39,8 @@ class ZimbleCommon {
                              if (T* r = dynamic_cast<T*>(receiver)) {
                                  (r->*selector)(board);
                              } else {
-                                 eng::log("showPopup: the call-back's receiver is not a %s",
-                                          typeid(T).name());
+                                 eng::logWarning("showPopup: the call-back's receiver is not a %s",
+                                                 typeid(T).name());
                              }
                          });
     }

@@ -151,7 +151,8 @@ void ZimbleHttp::setEndpoint(const std::string& url) {
     endpointSetting() = url;
     std::string why;
     if (!url.empty() && !postAddress(url, why))
-        eng::log("Ranking endpoint '%s' is not used: %s", printable(url).c_str(), why.c_str());
+        eng::logWarning("Ranking endpoint '%s' is not used: %s", printable(url).c_str(),
+                        why.c_str());
 }
 
 const std::string& ZimbleHttp::endpoint() { return endpointSetting(); }
@@ -165,8 +166,8 @@ void ZimbleHttp::callURL(int gameMode, int score) {
     std::string why;
     std::optional<std::string> url = postAddress(endpoint(), why);
     if (!url) {
-        eng::log("Not posting the score: the ranking endpoint '%s' is refused: %s",
-                 printable(endpoint()).c_str(), why.c_str());
+        eng::logWarning("Not posting the score: the ranking endpoint '%s' is refused: %s",
+                        printable(endpoint()).c_str(), why.c_str());
         record["reason"] = why;
         remember(requests_, record);
         return;
@@ -180,7 +181,7 @@ void ZimbleHttp::callURL(int gameMode, int score) {
         std::snprintf(body, sizeof body, "did=%s%%2C%d%%2C%lld&gameType=%d&type=%lld&score=%d",
                       did.c_str(), 1, type, 1, type, score);
     if (length < 0 || static_cast<size_t>(length) >= sizeof body) {
-        eng::log(
+        eng::logWarning(
             "Not posting the score: the device identifier is too long for the form (%zu "
             "characters encoded)",
             did.size());
@@ -226,8 +227,8 @@ void ZimbleHttp::handleReply(long statusCode, bool failed, std::string_view erro
     // The client counts a status outside 2xx as a failure: a rank in an error page is not
     // trusted.
     if (failed) {
-        eng::log("response failed");
-        eng::log("error buffer: %s", printable(errorText).c_str());
+        eng::logWarning("response failed");
+        eng::logWarning("error buffer: %s", printable(errorText).c_str());
         finishReply(record, "failed", false);
         return;
     }
@@ -295,7 +296,7 @@ void ZimbleHttp::showRank() {
     eng::Node* child = scene ? scene->getChildByTag(0) : nullptr;
     auto* layer = dynamic_cast<ZimbleRankLayer*>(child);
     if (!layer) {
-        eng::log("Cannot find ZimbleRankLayer. Stopping setRank");
+        eng::logWarning("Cannot find ZimbleRankLayer. Stopping setRank");
         return;
     }
     if (auto* menu = dynamic_cast<ZimbleMenu*>(layer)) {

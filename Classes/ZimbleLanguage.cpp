@@ -52,7 +52,7 @@ void ZimbleLanguage::getJsonFromFile() {
     std::string error;
     if (!eng::parseJson(text, texts, &error)) {
         ENG_ASSERT(false, "Json::Reader Parse error!");
-        eng::log("%s: %s", fileName, error.c_str());
+        eng::logWarning("%s: %s", fileName, error.c_str());
     }
 }
 

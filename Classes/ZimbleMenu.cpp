@@ -225,8 +225,8 @@ bool ZimbleMenu::storePage(const char* host, const char* package, std::string& u
     const int n =
         std::snprintf(buffer, sizeof buffer, "%s/store/apps/details?id=%s", host, package);
     if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) {
-        eng::log("The store page's address is longer than %zu bytes; not opened",
-                 sizeof buffer - 1);
+        eng::logWarning("The store page's address is longer than %zu bytes; not opened",
+                        sizeof buffer - 1);
         url.clear();
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include "Classes/ZimbleCursor.h"
 #include "Classes/ZimbleHead.h"
+#include "Classes/ZimbleLanguage.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/base/log.h"
@@ -181,7 +182,8 @@ void ZimbleScene::createLayout() {
         if (scorePanel) {
             scorePanel->setAnchorPoint({0.95f, 0.28f});
             levelLabel = addLabel(scorePanel, std::to_string(level), {121, 35}, {1, 0.5f}, 0);
-            addLabel(scorePanel, "LEVEL", {17, 35}, {0, 0.5f}, 0);
+            addLabel(scorePanel, ZimbleLanguage::sharedLanguage()->getText("game.level.text"),
+                     {17, 35}, {0, 0.5f}, 0);
             scoreLabel = addLabel(scorePanel, "0", {119, 15}, {1, 0.5f}, 10);
         }
     } else {

@@ -213,13 +213,13 @@ void ZimbleScene::showLevelPopup() {
     eng::RefPtr<eng::Node> card = eng::Sprite::create("common/common_board.png");
     if (!card) {
         // Without the card picture the numbers still show and the card still goes away.
-        eng::log("showLevelPopup: no level card picture");
+        eng::logWarning("showLevelPopup: no level card picture");
         card = eng::Node::create();
     }
     card->setPosition(design.width / 2, design.height / 2);
     addChild(card.get(), 1);
     const eng::Size size = card->contentSize();
-    if (auto caption = eng::LabelTTF::create("LEVEL", kFont, 35)) {
+    if (auto caption = eng::LabelTTF::create(text("game.level.text"), kFont, 35)) {
         caption->setAnchorPoint({0, 0.5f});
         caption->setPosition(30, size.height / 2);
         card->addChild(caption.get());

@@ -70,7 +70,8 @@ void ZimbleScene::shuffleScene() {
         }
         if (!isNoMoreMove()) break;
         if (round + 1 >= kMaxRounds) {
-            eng::log("shuffleScene: no rearrangement with a move after %d rounds", kMaxRounds);
+            eng::logWarning("shuffleScene: no rearrangement with a move after %d rounds",
+                            kMaxRounds);
             break;
         }
     }

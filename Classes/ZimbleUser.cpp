@@ -28,7 +28,7 @@ void readBool(const Json::Value& obj, const char* key, bool& out) {
     if (v.isConvertibleTo(Json::booleanValue)) {
         out = v.asBool();
     } else {
-        eng::log("user.json: \"%s\" is not a boolean; kept %d", key, out);
+        eng::logWarning("user.json: \"%s\" is not a boolean; kept %d", key, out);
     }
 }
 
@@ -36,13 +36,13 @@ void readFloat(const Json::Value& obj, const char* key, float& out) {
     const Json::Value& v = obj[key];
     if (v.isNull()) return;
     if (!v.isConvertibleTo(Json::realValue)) {
-        eng::log("user.json: \"%s\" is not a number; kept %g", key, out);
+        eng::logWarning("user.json: \"%s\" is not a number; kept %g", key, out);
         return;
     }
     // A number too large for a float would load as infinity and could never be saved again.
     const double d = v.asDouble();
     if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        eng::log("user.json: \"%s\" is out of range; kept %g", key, out);
+        eng::logWarning("user.json: \"%s\" is out of range; kept %g", key, out);
         return;
     }
     out = static_cast<float>(d);
@@ -51,7 +51,7 @@ void readFloat(const Json::Value& obj, const char* key, float& out) {
 // What is saved for a float field: never a non-finite number, which no reader would take back.
 double savedFloat(float value, float fallback, const char* key) {
     if (std::isfinite(value)) return value;
-    eng::log("user.json: \"%s\" is not a finite number; saved as %g", key, fallback);
+    eng::logWarning("user.json: \"%s\" is not a finite number; saved as %g", key, fallback);
     return fallback;
 }
 
@@ -67,10 +67,10 @@ void moveAside(const std::string& path) {
     }
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) {
-        eng::log("user.json: could not keep the unreadable profile as %s: %s", kept.c_str(),
-                 std::strerror(errno));
+        eng::logWarning("user.json: could not keep the unreadable profile as %s: %s", kept.c_str(),
+                        std::strerror(errno));
     } else {
-        eng::log("user.json: the unreadable profile is kept as %s", kept.c_str());
+        eng::logWarning("user.json: the unreadable profile is kept as %s", kept.c_str());
     }
 }
 
@@ -78,9 +78,9 @@ void moveAside(const std::string& path) {
 void keepCopy(const std::string& path, const std::string& text) {
     const std::string kept = path + kBrokenSuffix;
     if (eng::FileUtils::writeFileAtomically(kept, text)) {
-        eng::log("user.json: a copy of the damaged profile is kept as %s", kept.c_str());
+        eng::logWarning("user.json: a copy of the damaged profile is kept as %s", kept.c_str());
     } else {
-        eng::log("user.json: could not keep a copy of the damaged profile");
+        eng::logWarning("user.json: could not keep a copy of the damaged profile");
     }
 }
 
@@ -90,7 +90,7 @@ void readInt(const Json::Value& obj, const char* key, int& out) {
     if (v.isConvertibleTo(Json::intValue)) {
         out = v.asInt();
     } else {
-        eng::log("user.json: \"%s\" is not a 32-bit integer; kept %d", key, out);
+        eng::logWarning("user.json: \"%s\" is not a 32-bit integer; kept %d", key, out);
     }
 }
 
@@ -100,7 +100,7 @@ void readString(const Json::Value& obj, const char* key, std::string& out) {
     if (v.isConvertibleTo(Json::stringValue)) {
         out = v.asString();
     } else {
-        eng::log("user.json: \"%s\" is not a string; kept \"%s\"", key, out.c_str());
+        eng::logWarning("user.json: \"%s\" is not a string; kept \"%s\"", key, out.c_str());
     }
 }
 
@@ -152,7 +152,7 @@ void ZimbleUser::init() {
     std::string text, why;
     eng::ReadStatus status = eng::ReadStatus::Missing;
     if (path.empty()) {
-        eng::log("user.json: no folder to keep the profile in; progress will not be saved");
+        eng::logWarning("user.json: no folder to keep the profile in; progress will not be saved");
     } else {
         eng::FileUtils::removeStaleTemporaries(path);
         status = eng::FileUtils::readRegularFile(path, text, &why);
@@ -163,7 +163,7 @@ void ZimbleUser::init() {
         std::string error;
         if (!eng::parseJson(text, root, &error)) {
             ENG_ASSERT(false, "Json::Reader Parse error!");
-            eng::log("user.json: %s", error.c_str());
+            eng::logWarning("user.json: %s", error.c_str());
             keepCopy(path, text);
         }
         root = asSaved(root);
@@ -174,7 +174,7 @@ void ZimbleUser::init() {
         return;
     }
     if (status != eng::ReadStatus::Missing) {
-        eng::log("user.json: cannot read %s: %s", path.c_str(), why.c_str());
+        eng::logWarning("user.json: cannot read %s: %s", path.c_str(), why.c_str());
         moveAside(path);
     }
 
@@ -194,7 +194,7 @@ void ZimbleUser::load(const Json::Value& parsed) {
     // Only an object has members; anything else loads as an empty profile file would.
     static const Json::Value kEmpty(Json::objectValue);
     if (!parsed.isObject() && !parsed.isNull()) {
-        eng::log("user.json: the root is not an object; nothing loaded");
+        eng::logWarning("user.json: the root is not an object; nothing loaded");
     }
     const Json::Value& root = parsed.isObject() ? parsed : kEmpty;
 
@@ -231,7 +231,7 @@ void ZimbleUser::loadSubmitScores(const Json::Value& list) {
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& entry = list[i];
         if (!entry.isObject()) {
-            eng::log("user.json: submitScore[%u] is not an object; skipped", i);
+            eng::logWarning("user.json: submitScore[%u] is not an object; skipped", i);
             continue;
         }
         auto* score = new ZimbleScore();
@@ -247,21 +247,22 @@ void ZimbleUser::loadScoreRecords(const Json::Value& list) {
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& entry = list[i];
         if (!entry.isObject()) {
-            eng::log("user.json: scoreRecord[%u] is not an object; skipped", i);
+            eng::logWarning("user.json: scoreRecord[%u] is not an object; skipped", i);
             continue;
         }
         // A record is only ever looked up by its "level_<n>" name, so one whose name is not a
         // string, or too long for the name field, could never be found: it is dropped.
         const Json::Value& name = entry["level"];
         if (!name.isString()) {
-            eng::log("user.json: scoreRecord[%u] has no level name; skipped", i);
+            eng::logWarning("user.json: scoreRecord[%u] has no level name; skipped", i);
             continue;
         }
         const std::string text = name.asString();
         auto* record = new ZimbleStageData();
         if (text.size() >= sizeof record->level) {
-            eng::log("user.json: scoreRecord[%u] level name of %zu characters is too long; skipped",
-                     i, text.size());
+            eng::logWarning(
+                "user.json: scoreRecord[%u] level name of %zu characters is too long; skipped", i,
+                text.size());
             delete record;
             continue;
         }
@@ -331,11 +332,11 @@ void ZimbleUser::writeJson(const Json::Value& root) {
     eng::log("Writing to file %s", text.c_str());
     const std::string path = filePath();
     if (path.empty()) {
-        eng::log("user.json: no folder to keep the profile in; not saved");
+        eng::logWarning("user.json: no folder to keep the profile in; not saved");
         return;
     }
     if (!eng::FileUtils::writeFileAtomically(path, text + "\n")) {
-        eng::log("user.json: the profile could not be saved; the old file is kept");
+        eng::logWarning("user.json: the profile could not be saved; the old file is kept");
     }
 }
 

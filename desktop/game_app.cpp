@@ -80,8 +80,8 @@ bool runAwait(const std::vector<std::string>& args, std::string& error) {
         if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    eng::log("await-ranking: %d score post(s) still without a reply after %g s",
-             http->outstanding(), seconds);
+    eng::logWarning("await-ranking: %d score post(s) still without a reply after %g s",
+                    http->outstanding(), seconds);
     return true;
 }
 

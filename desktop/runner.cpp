@@ -32,6 +32,7 @@ namespace {
 
 // Applies the options that belong to the services. False (message printed) on a bad value.
 bool applyServiceOptions(const RunnerOptions& o) {
+    eng::setLogVerbose(o.verbose);
     if (!o.logFile.empty() && !eng::setLogFile(o.logFile)) {
         std::fprintf(stderr, "zimble: cannot open log file '%s'\n", o.logFile.c_str());
         return false;
@@ -53,7 +54,7 @@ bool applyServiceOptions(const RunnerOptions& o) {
     if (ec || resources.empty()) resources = o.resources;
     if (!resources.empty() && resources.back() == '/') resources.pop_back();
     if (!std::filesystem::is_directory(resources))
-        eng::log("Runner: resource folder '%s' does not exist", resources.c_str());
+        eng::logWarning("Runner: resource folder '%s' does not exist", resources.c_str());
     eng::FileUtils::shared().setResourceRoot(resources);
     if (!o.language.empty()) eng::setLanguageOverride(o.language);
     if (o.hasSeed) {
@@ -101,8 +102,8 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
         script = loadScript(options.script);
         if (!script.ok()) {
             for (const ScriptError& e : script.errors)
-                eng::log("Script error in %s %s", options.script.c_str(),
-                         formatScriptError(e).c_str());
+                eng::logWarning("Script error in %s %s", options.script.c_str(),
+                                formatScriptError(e).c_str());
             return 1;
         }
     }
@@ -118,7 +119,7 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
 
     std::unique_ptr<eng::Application> app = makeApplication();
     if (!app || !backend->launch()) {
-        eng::log("Runner: the application did not launch");
+        eng::logWarning("Runner: the application did not launch");
         eng::Director::shared().end();
         return 1;
     }
@@ -200,5 +201,6 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
     app.reset();
     releaseCaches();
     eng::setLogFile("");
+    eng::setLogVerbose(false);
     return status;
 }

@@ -52,6 +52,7 @@ std::string runnerUsage() {
            "  --seed N            seed for every random draw of the game\n"
            "  --language LOCALE   the language the phone would report, e.g. zh_TW\n"
            "  --log FILE          also append every log line to FILE\n"
+           "  --verbose           print every log line on stderr (default: warnings only)\n"
            "  --script FILE       run an automation script (one command a line, # comments):\n"
            "                        tap X Y | down X Y | move X Y | up X Y\n"
            "                        drag X1 Y1 X2 Y2 [STEPS]   (default 10 steps)\n"
@@ -131,6 +132,9 @@ OptionsResult parseRunnerOptions(int argc, const char* const* argv, RunnerOption
                 }
                 out.swapsPerSecond = v;
             }
+        } else if (opt == "--verbose") {
+            if (!noValue()) return OptionsResult::Error;
+            out.verbose = true;
         } else if (opt == "--signed-in") {
             if (!noValue()) return OptionsResult::Error;
             out.signedIn = true;

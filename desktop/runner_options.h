@@ -13,6 +13,7 @@ struct RunnerOptions {
     uint64_t seed = 0;
     std::string language;  // e.g. "zh_TW"; empty: from the environment
     std::string logFile;
+    bool verbose = false;  // every log line on stderr, not only warnings
     std::string script;
     bool signedIn = false;  // what the desktop bridge reports as the sign-in state
     std::string resources;  // resource root

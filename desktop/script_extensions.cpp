@@ -16,11 +16,12 @@ std::map<std::string, ScriptExtension>& registry() {
 
 void registerScriptCommand(const std::string& name, ScriptCommandFn validate, ScriptCommandFn run) {
     if (isBuiltInScriptCommand(name)) {
-        eng::log("registerScriptCommand: '%s' is a built-in command and stays one", name.c_str());
+        eng::logWarning("registerScriptCommand: '%s' is a built-in command and stays one",
+                        name.c_str());
         return;
     }
     if (name.empty() || !run) {
-        eng::log("registerScriptCommand: a command needs a name and a run function");
+        eng::logWarning("registerScriptCommand: a command needs a name and a run function");
         return;
     }
     registry()[name] = ScriptExtension{std::move(validate), std::move(run)};

@@ -132,7 +132,7 @@ ScriptRunner::Status ScriptRunner::beforeFrame() {
         steps_.pop_front();
         if (!action(error)) {
             error_ = name_ + " line " + std::to_string(currentLine_) + ": " + error;
-            eng::log("Script error in %s", error_.c_str());
+            eng::logWarning("Script error in %s", error_.c_str());
             steps_.clear();
             return Status::Failed;
         }

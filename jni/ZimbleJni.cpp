@@ -24,7 +24,7 @@ std::atomic<jobject> gActivity{nullptr};
 void clearJavaException(JNIEnv* env, const char* method) {
     if (!env->ExceptionCheck()) return;
     env->ExceptionClear();
-    eng::log("ZimbleJni: %s threw a Java exception", method);
+    eng::logWarning("ZimbleJni: %s threw a Java exception", method);
 }
 
 // Looks up `method` on the activity and runs `call(env, activity, id)`; false (and a log
@@ -36,7 +36,7 @@ bool callActivity(const char* nativeName, const char* method, const char* signat
     if (!env) return false;
     jobject activity = gActivity.load();
     if (!activity) {
-        eng::log("ZimbleJni: %s before the activity registered; skipped", nativeName);
+        eng::logWarning("ZimbleJni: %s before the activity registered; skipped", nativeName);
         return false;
     }
     jclass cls = env->GetObjectClass(activity);
@@ -44,8 +44,8 @@ bool callActivity(const char* nativeName, const char* method, const char* signat
     if (cls) env->DeleteLocalRef(cls);
     if (!id) {
         if (env->ExceptionCheck()) env->ExceptionClear();
-        eng::log("ZimbleJni: the activity has no method %s %s; %s skipped", method, signature,
-                 nativeName);
+        eng::logWarning("ZimbleJni: the activity has no method %s %s; %s skipped", method,
+                        signature, nativeName);
         return false;
     }
     call(env, activity, id);

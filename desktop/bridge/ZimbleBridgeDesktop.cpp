@@ -71,7 +71,7 @@ void spawnOpener(const std::string& program, const std::string& url) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        eng::log("openURLJNI: cannot run %s: %s", program.c_str(), std::strerror(rc));
+        eng::logWarning("openURLJNI: cannot run %s: %s", program.c_str(), std::strerror(rc));
         return;
     }
     std::thread([pid] {
@@ -163,7 +163,7 @@ std::string getDeviceID() {
     if (isDeviceId(id)) return id;
     id = newDeviceId();
     if (!eng::FileUtils::writeFileAtomically(path, id + "\n")) {
-        eng::log("getDeviceID: cannot keep the device identifier in %s", path.c_str());
+        eng::logWarning("getDeviceID: cannot keep the device identifier in %s", path.c_str());
     }
     return id;
 }
@@ -178,7 +178,7 @@ void openURLJNI(const char* url) {
     const std::string link = url ? url : "";
     record("openURLJNI", args({link}));
     if (!isOpenableLink(link)) {
-        eng::log(
+        eng::logWarning(
             "openURLJNI: not opening '%s': only http, https and mailto links without "
             "spaces or control characters",
             escapedForLog(link).c_str());

@@ -286,12 +286,12 @@ class DemoApplication : public Application {
         char pattern[] = "/tmp/zimble-demo-XXXXXX";
         const char* tmp = mkdtemp(pattern);
         if (!tmp) {
-            log("Demo: cannot make a folder for its pictures");
+            logWarning("Demo: cannot make a folder for its pictures");
             return false;
         }
         dir_ = tmp;
         std::string font = pickFont();
-        if (font.empty()) log("Demo: no TrueType font found; the labels stay empty");
+        if (font.empty()) logWarning("Demo: no TrueType font found; the labels stay empty");
         writeDemoAssets(dir_, font);
         // The demo's own pictures first, then the built resources.
         FileUtils::shared().setSearchPaths({dir_ + "/", "image/", "config/", ""});

@@ -101,7 +101,7 @@ bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out.flush()) {
-        eng::log("Demo: cannot write %s", path.c_str());
+        eng::logWarning("Demo: cannot write %s", path.c_str());
         return false;
     }
     return true;
@@ -188,12 +188,12 @@ bool writePictures(const std::string& dir) {
 // A bitmap font drawn from a TrueType face: one row of glyphs, white, in the .fnt text form.
 bool writeBitmapFont(const std::string& dir, const std::string& ttfFont) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
-        eng::log("Demo: SDL_ttf does not start: %s", TTF_GetError());
+        eng::logWarning("Demo: SDL_ttf does not start: %s", TTF_GetError());
         return false;
     }
     TTF_Font* font = TTF_OpenFont(ttfFont.c_str(), 20);
     if (!font) {
-        eng::log("Demo: cannot open font %s: %s", ttfFont.c_str(), TTF_GetError());
+        eng::logWarning("Demo: cannot open font %s: %s", ttfFont.c_str(), TTF_GetError());
         return false;
     }
     const std::string chars =

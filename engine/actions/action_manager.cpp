@@ -19,7 +19,7 @@ ActionManager::Entry* ActionManager::find(Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
-        log("ActionManager: addAction needs an action and a target");
+        logWarning("ActionManager: addAction needs an action and a target");
         return;
     }
     Entry* e = find(target);

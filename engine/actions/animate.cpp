@@ -13,7 +13,7 @@ RefPtr<Animation> Animation::create(std::vector<RefPtr<SpriteFrame>> frames, flo
         if (f) {
             animation->frames_.push_back(std::move(f));
         } else {
-            log("Animation: null frame skipped");
+            logWarning("Animation: null frame skipped");
         }
     }
     animation->delay_ = delayPerUnit > 0 ? delayPerUnit : 0;
@@ -26,7 +26,7 @@ Animate::Animate(Animation* animation, bool restore)
       restore_(restore) {}
 
 RefPtr<Animate> Animate::create(Animation* animation, bool restoreOriginalFrame) {
-    if (!animation) log("Animate: null animation");
+    if (!animation) logWarning("Animate: null animation");
     return RefPtr<Animate>::adopt(new Animate(animation, restoreOriginalFrame));
 }
 
@@ -37,7 +37,7 @@ void Animate::startWithTarget(Node* target) {
     shown_ = -1;
     restored_ = false;
     auto* sprite = dynamic_cast<Sprite*>(target);
-    if (!sprite) log("Animate: target is not a sprite");
+    if (!sprite) logWarning("Animate: target is not a sprite");
     original_ = sprite ? sprite->displayFrame() : nullptr;
     showFrame(0);  // the first frame at once
 }

@@ -16,7 +16,7 @@ RefPtr<FiniteTimeAction> cloneFinite(const FiniteTimeAction* action) {
 std::vector<RefPtr<FiniteTimeAction>> withoutNulls(std::vector<RefPtr<FiniteTimeAction>> parts,
                                                    const char* what) {
     auto end = std::remove(parts.begin(), parts.end(), RefPtr<FiniteTimeAction>());
-    if (end != parts.end()) log("%s: null action skipped", what);
+    if (end != parts.end()) logWarning("%s: null action skipped", what);
     parts.erase(end, parts.end());
     return parts;
 }
@@ -146,7 +146,7 @@ Repeat::Repeat(FiniteTimeAction* action, unsigned times)
     : ActionInterval(action ? action->duration() * times : 0), inner_(action), times_(times) {}
 
 RefPtr<Repeat> Repeat::create(FiniteTimeAction* action, unsigned times) {
-    if (!action) log("Repeat: null action");
+    if (!action) logWarning("Repeat: null action");
     return RefPtr<Repeat>::adopt(new Repeat(action, times));
 }
 
@@ -201,7 +201,7 @@ RepeatForever::RepeatForever(FiniteTimeAction* action)
     : ActionInterval(action ? action->duration() : 0), inner_(action) {}
 
 RefPtr<RepeatForever> RepeatForever::create(FiniteTimeAction* action) {
-    if (!action) log("RepeatForever: null action");
+    if (!action) logWarning("RepeatForever: null action");
     return RefPtr<RepeatForever>::adopt(new RepeatForever(action));
 }
 

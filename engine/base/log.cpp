@@ -13,6 +13,7 @@ struct LogState {
     std::vector<std::string> sink;
     FILE* file = nullptr;
     bool quiet = false;
+    bool verbose = false;
 };
 
 LogState& state() {
@@ -22,10 +23,11 @@ LogState& state() {
 
 }  // namespace
 
-void logLine(const std::string& line) {
+void logLine(const std::string& line, LogLevel level) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (!s.quiet) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!s.quiet && (s.verbose || level == LogLevel::Warning))
+        std::fprintf(stderr, "%s\n", line.c_str());
     if (s.file) {
         std::fprintf(s.file, "%s\n", line.c_str());
         std::fflush(s.file);
@@ -41,7 +43,16 @@ void log(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
-    logLine(buf);
+    logLine(buf, LogLevel::Info);
+}
+
+void logWarning(const char* format, ...) {
+    char buf[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    logLine(buf, LogLevel::Warning);
 }
 
 std::vector<std::string> takeLogLines() {
@@ -66,6 +77,12 @@ void setLogQuiet(bool quiet) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     s.quiet = quiet;
+}
+
+void setLogVerbose(bool verbose) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.verbose = verbose;
 }
 
 }  // namespace eng

@@ -128,7 +128,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPa
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     std::string path = findFile(root_, searchPaths_, name);
-    if (path.empty()) log("FileUtils: file not found: '%s'", name.c_str());
+    if (path.empty()) logWarning("FileUtils: file not found: '%s'", name.c_str());
     return path;
 }
 
@@ -140,11 +140,13 @@ std::string FileUtils::writablePath() const {
     std::lock_guard lock(writableMutex_);
     std::string dir = writable_.empty() ? defaultWritableDir() : withSlash(writable_);
     if (dir.empty()) {
-        log("FileUtils: no home folder for this account (HOME and XDG_DATA_HOME unset); "
+        logWarning(
+            "FileUtils: no home folder for this account (HOME and XDG_DATA_HOME unset); "
             "nothing will be saved");
         return dir;
     }
-    if (!makeDirectories(dir)) log("FileUtils: cannot create writable directory %s", dir.c_str());
+    if (!makeDirectories(dir))
+        logWarning("FileUtils: cannot create writable directory %s", dir.c_str());
     return dir;
 }
 
@@ -158,7 +160,7 @@ std::vector<unsigned char> FileUtils::getFileData(const std::string& name) const
     if (path.empty()) return {};  // already logged
     std::string text, why;
     if (readRegularFile(path, text, &why) != ReadStatus::Ok) {
-        log("FileUtils: cannot read %s: %s", path.c_str(), why.c_str());
+        logWarning("FileUtils: cannot read %s: %s", path.c_str(), why.c_str());
         return {};
     }
     return std::vector<unsigned char>(text.begin(), text.end());
@@ -227,7 +229,7 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) {
     if (path.empty() || path.back() == '/') {
-        log("FileUtils: cannot write to '%s': not a file name", path.c_str());
+        logWarning("FileUtils: cannot write to '%s': not a file name", path.c_str());
         return false;
     }
     const size_t slash = path.rfind('/');
@@ -237,7 +239,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
 
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
-        log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(errno));
+        logWarning("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     // mkstemp makes the file 0600; a saved file is readable like any other the app writes.
@@ -258,7 +260,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(err));
+        logWarning("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(err));
         return false;
     }
     // Makes the rename itself durable.
@@ -286,7 +288,7 @@ int FileUtils::removeStaleTemporaries(const std::string& path) {
         // Only our own leftovers: plain files, never what a link points at.
         if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (::unlink(full.c_str()) == 0) {
-            log("FileUtils: removed %s, left by an interrupted save", full.c_str());
+            logWarning("FileUtils: removed %s, left by an interrupted save", full.c_str());
             ++removed;
         }
     }

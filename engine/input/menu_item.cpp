@@ -54,7 +54,7 @@ void MenuItem::setKeyFocused(bool focused) {
 RefPtr<MenuItemSprite> MenuItemSprite::create(Sprite* normal, Sprite* selected, Callback callback,
                                               Sprite* disabled) {
     if (!normal) {
-        log("MenuItemSprite: no normal image");
+        logWarning("MenuItemSprite: no normal image");
         return nullptr;
     }
     auto item = RefPtr<MenuItemSprite>::adopt(new MenuItemSprite());
@@ -122,13 +122,14 @@ RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile,
                                             const std::string& selectedFile, Callback callback) {
     auto normal = Sprite::create(normalFile);
     if (!normal) {
-        log("MenuItemImage: can't load normal image %s", normalFile.c_str());
+        logWarning("MenuItemImage: can't load normal image %s", normalFile.c_str());
         return nullptr;
     }
     RefPtr<Sprite> selected;
     if (!selectedFile.empty()) {
         selected = Sprite::create(selectedFile);
-        if (!selected) log("MenuItemImage: can't load selected image %s", selectedFile.c_str());
+        if (!selected)
+            logWarning("MenuItemImage: can't load selected image %s", selectedFile.c_str());
     }
     return createWithSprites(normal.get(), selected.get(), std::move(callback));
 }
@@ -136,7 +137,7 @@ RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile,
 RefPtr<MenuItemImage> MenuItemImage::createWithSprites(Sprite* normal, Sprite* selected,
                                                        Callback callback) {
     if (!normal) {
-        log("MenuItemImage: no normal image");
+        logWarning("MenuItemImage: no normal image");
         return nullptr;
     }
     auto item = RefPtr<MenuItemImage>::adopt(new MenuItemImage());

@@ -14,7 +14,7 @@ bool TouchDispatcher::before(const Handler& a, const Handler& b) {
 void TouchDispatcher::add(std::unique_ptr<Handler> handler) {
     if (!handler->delegate) return;
     if (hasDelegate(handler->delegate)) {
-        log("TouchDispatcher: receiver added twice; the first registration stays");
+        logWarning("TouchDispatcher: receiver added twice; the first registration stays");
         return;
     }
     handler->order = ++order_;

@@ -52,23 +52,23 @@ bool lookUp(JniMethodInfo& info, const char* className, const char* methodName,
             const char* signature, bool isStatic) {
     const char* what = isStatic ? "static method" : "method";
     if (!className || !methodName || !signature) {
-        log("Failed to find %s id of %s", what, methodName ? methodName : "(null)");
+        logWarning("Failed to find %s id of %s", what, methodName ? methodName : "(null)");
         return false;
     }
     JNIEnv* env = JniHelper::getEnv();
     if (!env) {
-        log("Failed to get JNIEnv for %s.%s", className, methodName);
+        logWarning("Failed to get JNIEnv for %s.%s", className, methodName);
         return false;
     }
     jclass cls = env->FindClass(className);
     if (clearException(env) || !cls) {
-        log("Failed to find class %s", className);
+        logWarning("Failed to find class %s", className);
         return false;
     }
     jmethodID id = isStatic ? env->GetStaticMethodID(cls, methodName, signature)
                             : env->GetMethodID(cls, methodName, signature);
     if (clearException(env) || !id) {
-        log("Failed to find %s id of %s", what, methodName);
+        logWarning("Failed to find %s id of %s", what, methodName);
         env->DeleteLocalRef(cls);
         return false;
     }
@@ -91,13 +91,13 @@ JNIEnv* JniHelper::getEnv() {
     jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (rc == JNI_OK) return env;
     if (rc != JNI_EDETACHED) {
-        log("Failed to get the environment using GetEnv()");
+        logWarning("Failed to get the environment using GetEnv()");
         return nullptr;
     }
     // A native thread the VM has not seen yet: attach it until the thread ends.
     std::call_once(gKeyOnce, [] { pthread_key_create(&gAttachedKey, detachOnExit); });
     if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env) {
-        log("Failed to get the environment using AttachCurrentThread()");
+        logWarning("Failed to get the environment using AttachCurrentThread()");
         return nullptr;
     }
     pthread_setspecific(gAttachedKey, env);

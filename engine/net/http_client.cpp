@@ -37,7 +37,7 @@ HttpClient& HttpClient::shared() {
 HttpClient::HttpClient() {
     // Once per process, before any thread uses curl.
     static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!curlReady) log("HttpClient: curl_global_init failed");
+    if (!curlReady) logWarning("HttpClient: curl_global_init failed");
 }
 
 HttpClient::~HttpClient() { shutdown(); }

@@ -58,11 +58,11 @@ Director::~Director() { delete impl_; }
 // --- Scene stack ---------------------------------------------------------------------------
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
-        log("Director::runWithScene: null scene");
+        logWarning("Director::runWithScene: null scene");
         return;
     }
     if (!impl_->stack.empty()) {
-        log("Director::runWithScene: a scene is running already; replacing it");
+        logWarning("Director::runWithScene: a scene is running already; replacing it");
         replaceScene(scene);
         return;
     }
@@ -73,7 +73,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) {
-        log("Director::replaceScene: null scene");
+        logWarning("Director::replaceScene: null scene");
         return;
     }
     if (impl_->stack.empty()) {
@@ -87,7 +87,7 @@ void Director::replaceScene(Scene* scene) {
 
 void Director::pushScene(Scene* scene) {
     if (!scene) {
-        log("Director::pushScene: null scene");
+        logWarning("Director::pushScene: null scene");
         return;
     }
     impl_->stack.emplace_back(scene);

@@ -8,7 +8,7 @@ namespace eng {
 
 void View::setFrameSize(Size pixels) {
     if (pixels.width <= 0 || pixels.height <= 0) {
-        log("View: frame size %gx%g ignored", pixels.width, pixels.height);
+        logWarning("View: frame size %gx%g ignored", pixels.width, pixels.height);
         return;
     }
     frame_ = pixels;
@@ -17,7 +17,7 @@ void View::setFrameSize(Size pixels) {
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (width <= 0 || height <= 0) {
-        log("View: design size %gx%g ignored", width, height);
+        logWarning("View: design size %gx%g ignored", width, height);
         return;
     }
     design_ = Size(width, height);

@@ -91,7 +91,7 @@ RefPtr<BMFontConfig> BMFontConfig::load(const std::string& fntFile) {
     if (cached != configCache().end()) return cached->second;
     std::string full = FileUtils::shared().fullPathForFilename(fntFile);
     if (full.empty()) {
-        log("LabelBMFont: font file not found: %s", fntFile.c_str());
+        logWarning("LabelBMFont: font file not found: %s", fntFile.c_str());
         return nullptr;
     }
     std::string text = FileUtils::shared().getStringFromFile(full);
@@ -109,21 +109,21 @@ RefPtr<BMFontConfig> BMFontConfig::load(const std::string& fntFile) {
             float pages = 1;
             if (!number(f, "lineHeight", config->lineHeight) || config->lineHeight <= 0 ||
                 !within(config->lineHeight, 0, kMaxFontPixels)) {
-                log("LabelBMFont: %s line %d: bad common line", fntFile.c_str(), lineNo);
+                logWarning("LabelBMFont: %s line %d: bad common line", fntFile.c_str(), lineNo);
                 return nullptr;
             }
             if (number(f, "base", config->base) &&
                 !within(config->base, -kMaxFontPixels, kMaxFontPixels)) {
-                log("LabelBMFont: %s line %d: base out of range", fntFile.c_str(), lineNo);
+                logWarning("LabelBMFont: %s line %d: base out of range", fntFile.c_str(), lineNo);
                 return nullptr;
             }
             if (number(f, "pages", pages) && pages != 1) {
                 if (within(pages, 2, 1e6f)) {
-                    log("LabelBMFont: %s has %.0f pages; only page 0 is used", fntFile.c_str(),
-                        pages);
+                    logWarning("LabelBMFont: %s has %.0f pages; only page 0 is used",
+                               fntFile.c_str(), pages);
                 } else {
-                    log("LabelBMFont: %s line %d: bad page count; only page 0 is used",
-                        fntFile.c_str(), lineNo);
+                    logWarning("LabelBMFont: %s line %d: bad page count; only page 0 is used",
+                               fntFile.c_str(), lineNo);
                 }
             }
             haveCommon = true;
@@ -137,7 +137,7 @@ RefPtr<BMFontConfig> BMFontConfig::load(const std::string& fntFile) {
                 !number(f, "width", w) || !number(f, "height", h) || !number(f, "xoffset", xo) ||
                 !number(f, "yoffset", yo) || !number(f, "xadvance", xa) || w < 0 || h < 0 ||
                 id < 0) {
-                log("LabelBMFont: %s line %d: bad char line", fntFile.c_str(), lineNo);
+                logWarning("LabelBMFont: %s line %d: bad char line", fntFile.c_str(), lineNo);
                 return nullptr;
             }
             number(f, "page", page);
@@ -148,8 +148,8 @@ RefPtr<BMFontConfig> BMFontConfig::load(const std::string& fntFile) {
                 !within(xo, -kMaxFontPixels, kMaxFontPixels) ||
                 !within(yo, -kMaxFontPixels, kMaxFontPixels) ||
                 !within(xa, -kMaxFontPixels, kMaxFontPixels)) {
-                log("LabelBMFont: %s line %d: char with a number out of range, skipped",
-                    fntFile.c_str(), lineNo);
+                logWarning("LabelBMFont: %s line %d: char with a number out of range, skipped",
+                           fntFile.c_str(), lineNo);
                 continue;
             }
             Glyph g;
@@ -166,34 +166,36 @@ RefPtr<BMFontConfig> BMFontConfig::load(const std::string& fntFile) {
             }
             if (!isCode(first) || !isCode(second) ||
                 !within(amount, -kMaxFontPixels, kMaxFontPixels)) {
-                log("LabelBMFont: %s line %d: kerning with a number out of range, skipped",
-                    fntFile.c_str(), lineNo);
+                logWarning("LabelBMFont: %s line %d: kerning with a number out of range, skipped",
+                           fntFile.c_str(), lineNo);
                 continue;
             }
             config->kerning[(static_cast<uint64_t>(first) << 32) | static_cast<uint32_t>(second)] =
                 amount;
         } else if (tag != "info" && tag != "chars" && tag != "kernings" && !tag.empty()) {
-            log("LabelBMFont: %s line %d: unknown line '%s'", fntFile.c_str(), lineNo, tag.c_str());
+            logWarning("LabelBMFont: %s line %d: unknown line '%s'", fntFile.c_str(), lineNo,
+                       tag.c_str());
             return nullptr;
         }
     }
     if (!haveCommon || pageFile.empty() || config->glyphs.empty()) {
-        log("LabelBMFont: %s is not a usable .fnt (%s)", fntFile.c_str(),
-            !haveCommon        ? "no common line"
-            : pageFile.empty() ? "no page"
-                               : "no glyphs");
+        logWarning("LabelBMFont: %s is not a usable .fnt (%s)", fntFile.c_str(),
+                   !haveCommon        ? "no common line"
+                   : pageFile.empty() ? "no page"
+                                      : "no glyphs");
         return nullptr;
     }
     size_t slash = full.find_last_of('/');
     std::string pagePath = (slash == std::string::npos ? "" : full.substr(0, slash + 1)) + pageFile;
     Texture2D* page = TextureCache::shared().addImage(pagePath);
     if (!page) {
-        log("LabelBMFont: %s: page picture %s can't be loaded", fntFile.c_str(), pageFile.c_str());
+        logWarning("LabelBMFont: %s: page picture %s can't be loaded", fntFile.c_str(),
+                   pageFile.c_str());
         return nullptr;
     }
     for (const auto& [id, g] : config->glyphs) {
         if (g.rect.maxX() > page->pixelsWide() || g.rect.maxY() > page->pixelsHigh()) {
-            log("LabelBMFont: %s: glyph %u lies outside its page", fntFile.c_str(), id);
+            logWarning("LabelBMFont: %s: glyph %u lies outside its page", fntFile.c_str(), id);
             return nullptr;
         }
     }
@@ -256,7 +258,7 @@ void LabelBMFont::layout() {
         if (it == config_->glyphs.end()) {
             // Once per font and character, not on every change of the text.
             if (config_->reportedMissing.insert(cp).second)
-                log("LabelBMFont: %s has no glyph for U+%04X", fntFile_.c_str(), cp);
+                logWarning("LabelBMFont: %s has no glyph for U+%04X", fntFile_.c_str(), cp);
             continue;
         }
         auto kern = config_->kerning.find((static_cast<uint64_t>(previous) << 32) | cp);

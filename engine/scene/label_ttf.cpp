@@ -24,19 +24,19 @@ std::map<std::pair<std::string, int>, TTF_Font*>& fontCache() {
 
 TTF_Font* openFont(const std::string& file, int pixelSize) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
-        log("LabelTTF: can't start the font engine: %s", TTF_GetError());
+        logWarning("LabelTTF: can't start the font engine: %s", TTF_GetError());
         return nullptr;
     }
     std::string full = FileUtils::shared().fullPathForFilename(file);
     if (full.empty()) {
-        log("LabelTTF: font not found: %s", file.c_str());
+        logWarning("LabelTTF: font not found: %s", file.c_str());
         return nullptr;
     }
     auto key = std::make_pair(full, pixelSize);
     auto it = fontCache().find(key);
     if (it != fontCache().end()) return it->second;
     TTF_Font* font = TTF_OpenFont(full.c_str(), pixelSize);
-    if (!font) log("LabelTTF: can't open font %s: %s", file.c_str(), TTF_GetError());
+    if (!font) logWarning("LabelTTF: can't open font %s: %s", file.c_str(), TTF_GetError());
     fontCache()[key] = font;
     return font;
 }
@@ -103,7 +103,8 @@ void LabelTTF::updateTexture() {
         const SDL_Color white{255, 255, 255, 255};
         surface = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white,
                                                  static_cast<Uint32>(std::lround(dimPx.width)));
-        if (!surface) log("LabelTTF: can't render \"%s\": %s", text_.c_str(), TTF_GetError());
+        if (!surface)
+            logWarning("LabelTTF: can't render \"%s\": %s", text_.c_str(), TTF_GetError());
     }
     auto texture = Texture2D::createWithSurface(surface, "label:" + fontFile_ + ":" + text_);
     if (!texture) {

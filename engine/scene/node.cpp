@@ -34,11 +34,11 @@ Node::~Node() {
 // --- Tree ------------------------------------------------------------------------------------
 void Node::addChild(Node* child, int z, int tag) {
     if (!child) {
-        log("Node::addChild: null child");
+        logWarning("Node::addChild: null child");
         return;
     }
     if (child == this || child->parent_) {
-        log("Node::addChild: the child already has a parent");
+        logWarning("Node::addChild: the child already has a parent");
         return;
     }
     child->z_ = z;
@@ -66,7 +66,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* child = getChildByTag(tag))
         removeChild(child, cleanup);
     else
-        log("Node::removeChildByTag: no child with tag %d", tag);
+        logWarning("Node::removeChildByTag: no child with tag %d", tag);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
@@ -196,7 +196,7 @@ void Node::cleanup() {
 // --- Actions ---------------------------------------------------------------------------------
 Action* Node::runAction(Action* action) {
     if (!action) {
-        log("Node::runAction: null action");
+        logWarning("Node::runAction: null action");
         return nullptr;
     }
     RefPtr<Action> run(action);

@@ -20,7 +20,7 @@ RefPtr<Sprite> Sprite::create(const std::string& file) {
 RefPtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
     SpriteFrame* frame = SpriteFrameCache::shared().spriteFrameByName(name);
     if (!frame) {
-        log("Sprite: no sprite frame named %s", name.c_str());
+        logWarning("Sprite: no sprite frame named %s", name.c_str());
         return nullptr;
     }
     return createWithSpriteFrame(frame);
@@ -40,7 +40,7 @@ RefPtr<Sprite> Sprite::createWithTexture(Texture2D* texture) {
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
     if (!frame) {
-        log("Sprite: null sprite frame");
+        logWarning("Sprite: null sprite frame");
         return false;
     }
     setDisplayFrame(frame);
@@ -49,7 +49,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 
 bool Sprite::initWithTexture(Texture2D* texture) {
     if (!texture) {
-        log("Sprite: null texture");
+        logWarning("Sprite: null texture");
         return false;
     }
     Size px(static_cast<float>(texture->pixelsWide()), static_cast<float>(texture->pixelsHigh()));
@@ -61,7 +61,7 @@ bool Sprite::initWithTexture(Texture2D* texture) {
 bool Sprite::initWithFile(const std::string& file) {
     Texture2D* texture = TextureCache::shared().addImage(file);
     if (!texture) {
-        log("Sprite: can't create a sprite from %s", file.c_str());
+        logWarning("Sprite: can't create a sprite from %s", file.c_str());
         return false;
     }
     textureFile_ = file;
@@ -72,7 +72,7 @@ bool Sprite::initWithFile(const std::string& file) {
 
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
     if (!frame) {
-        log("Sprite: setDisplayFrame with a null frame ignored");
+        logWarning("Sprite: setDisplayFrame with a null frame ignored");
         return;
     }
     if (frame_.get() == frame) return;

@@ -9,7 +9,7 @@ namespace eng {
 RefPtr<SpriteBatchNode> SpriteBatchNode::create(const std::string& file, int capacity) {
     Texture2D* texture = TextureCache::shared().addImage(file);
     if (!texture) {
-        log("SpriteBatchNode: can't load texture %s", file.c_str());
+        logWarning("SpriteBatchNode: can't load texture %s", file.c_str());
         return nullptr;
     }
     return createWithTexture(texture, capacity);
@@ -23,7 +23,7 @@ RefPtr<SpriteBatchNode> SpriteBatchNode::createWithTexture(Texture2D* texture, i
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, int capacity) {
     if (!texture) {
-        log("SpriteBatchNode: null texture");
+        logWarning("SpriteBatchNode: null texture");
         return false;
     }
     texture_ = texture;
@@ -35,8 +35,8 @@ void SpriteBatchNode::addChild(Node* child, int z, int tag) {
     if (!child) return;
     if (auto* sprite = dynamic_cast<Sprite*>(child)) {
         if (sprite->texture() != texture_.get())
-            log("SpriteBatchNode: child %s uses another texture than %s",
-                sprite->frameName().c_str(), texture_->key().c_str());
+            logWarning("SpriteBatchNode: child %s uses another texture than %s",
+                       sprite->frameName().c_str(), texture_->key().c_str());
     }
     Node::addChild(child, z, tag);
     // The capacity only grows, as the children need.

@@ -149,6 +149,7 @@ std::vector<std::string> textKeys() {
         "menu.classic.text", "menu.oven.text",      "menu.moregame.text",     "menu.like.text",
         "menu.item.text",    "common.confirm.text", "common.notenough.text",  "item.item1.text",
         "item.item2.text",   "item.item3.text",     "menu.rank.text"};
+    keys.push_back("game.level.text");
     addNumbered(keys, "summary.text.", 1, 4, "");
     for (int page = 1; page <= 4; ++page) {
         for (int line = 1; line <= 2; ++line) {

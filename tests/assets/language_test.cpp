@@ -142,6 +142,10 @@ std::vector<Place> places() {
         {{"item.item1.text", "item.item2.text", "item.item3.text"}, 16, 125},
         // the online rank under a mode button (with "#" and up to eight digits)
         {{"menu.rank.text"}, 12, 70},
+        // the level caption on Classic's score panel, left of the level number, and on the
+        // level card, left of the big number
+        {{"game.level.text"}, 18, 60},
+        {{"game.level.text"}, 35, 150},
         // captions left of the right-aligned values of the summary
         {summary, 20, 150},
         // tutorial lines, centred on the 320-point screen

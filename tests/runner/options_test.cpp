@@ -18,7 +18,7 @@ TEST(RunnerOptions, EveryOption) {
     ASSERT_EQ(parse({"--headless", "--frame", "320x480", "--writable", "/tmp/w", "--seed",
                      "18446744073709551615", "--language", "zh_TW", "--log=/tmp/l.txt", "--script",
                      "s.txt", "--signed-in", "--resources", "/r", "--demo", "--ranking-url",
-                     "http://127.0.0.1:8080/postranking"},
+                     "http://127.0.0.1:8080/postranking", "--verbose"},
                     o, error),
               OptionsResult::Run)
         << error;
@@ -35,6 +35,7 @@ TEST(RunnerOptions, EveryOption) {
     EXPECT_EQ(o.resources, "/r");
     EXPECT_TRUE(o.demo);
     EXPECT_EQ(o.rankingUrl, "http://127.0.0.1:8080/postranking");
+    EXPECT_TRUE(o.verbose);
 }
 
 TEST(RunnerOptions, DefaultsAndHelp) {
@@ -44,6 +45,7 @@ TEST(RunnerOptions, DefaultsAndHelp) {
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.hasSeed);
     EXPECT_EQ(o.frameW, 0);
+    EXPECT_FALSE(o.verbose);
     EXPECT_EQ(parse({"--help"}, o, error), OptionsResult::Help);
     EXPECT_NE(runnerUsage().find("runs 1 frame and exits 0"), std::string::npos);
 }
@@ -60,6 +62,7 @@ TEST(RunnerOptions, BadOptionsSayWhatIsWrong) {
         {{"--log="}, "--log needs a non-empty value"},
         {{"--ranking-url"}, "--ranking-url needs a value"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--verbose=1"}, "--verbose takes no value"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"extra"}, "unknown option 'extra'"},
     };

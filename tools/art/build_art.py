@@ -6,7 +6,8 @@
 Writes image/ (1 pixel per point) and imagehd/ (2 pixels per point) under --out. Every
 picture is generated as an SVG document (tools/art/*.py, with hand-drawn icons from
 assets/art/icons), rendered with rsvg-convert in parallel, and sheet frames are packed
-by pack_sheet.py. Unchanged SVGs are not rendered again.
+by pack_sheet.py. Unchanged SVGs are not rendered again. The build fails when two creature
+colours are too close to tell apart (palette.py).
 """
 
 import argparse
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import creatures  # noqa: E402
 import cursor  # noqa: E402
 import pack_sheet  # noqa: E402
+import palette  # noqa: E402
 import screens  # noqa: E402
 import ui  # noqa: E402
 
@@ -79,6 +81,15 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
     a = ap.parse_args()
     t0 = time.time()
+
+    # Kinds that colour-blind players cannot tell apart make the game unplayable for them.
+    colors, names = palette.kind_colors()
+    problems = palette.shortfalls(colors)
+    if problems:
+        print(palette.format_table(colors, names), file=sys.stderr)
+        for p in problems:
+            print("art: creature colours too close:", p, file=sys.stderr)
+        return 1
 
     singles, sheets = collect(a.src)
     items = {}  # key -> (w, h, svg)

@@ -13,15 +13,17 @@ from svgkit import (FONT, doc, lin_grad, polar, rad_grad, shade, sparkle_path, s
 
 INK = "#3a2440"  # eyes, mouths and lines
 
-# Per kind: base colour and outline. Each kind also has its own silhouette and marking.
+# Per kind: base colour and outline. Each kind also has its own silhouette and marking. The
+# base colours are tuned so that every kind stays apart for colour-blind players too
+# (palette.py checks them in every art build).
 KINDS = {
-    1: dict(name="cat", base="#ff5467", line="#a31d36"),
-    2: dict(name="glasses", base="#ff9a24", line="#a85200"),
+    1: dict(name="cat", base="#f44d65", line="#a31d36"),
+    2: dict(name="glasses", base="#e78409", line="#a85200"),
     3: dict(name="chick", base="#ffd42e", line="#a87800"),
-    4: dict(name="flower", base="#58cf52", line="#1e7a28"),
-    5: dict(name="cyclops", base="#3f8cff", line="#1a3f9e"),
-    6: dict(name="ghost", base="#a66cf2", line="#5a27a0"),
-    7: dict(name="drop", base="#ff86cc", line="#b0357c"),
+    4: dict(name="flower", base="#64db5d", line="#1e7a28"),
+    5: dict(name="cyclops", base="#0378fa", line="#1a3f9e"),
+    6: dict(name="ghost", base="#be7fe7", line="#5a27a0"),
+    7: dict(name="drop", base="#fe85c8", line="#b0357c"),
 }
 
 # Where the piece places each face part (piece space, y up) and the part's frame size.
@@ -64,8 +66,8 @@ def _silhouette(k):
                 '<ellipse cx="16.5" cy="7.5" rx="2.2" ry="4.2" transform="rotate(-25 16.5 7.5)"/>'
                 '<ellipse cx="20.5" cy="6" rx="2.4" ry="4.8"/>'
                 '<ellipse cx="24" cy="8" rx="2" ry="3.6" transform="rotate(30 24 8)"/>'
-                '<ellipse cx="5.5" cy="25" rx="3.5" ry="5.5" transform="rotate(25 5.5 25)"/>'
-                '<ellipse cx="34.5" cy="25" rx="3.5" ry="5.5" transform="rotate(-25 34.5 25)"/>')
+                '<ellipse cx="6.3" cy="25" rx="3.5" ry="5.5" transform="rotate(25 6.3 25)"/>'
+                '<ellipse cx="33.7" cy="25" rx="3.5" ry="5.5" transform="rotate(-25 33.7 25)"/>')
     if k == 4:  # scalloped flower edge
         bumps = []
         for i in range(10):
@@ -280,8 +282,8 @@ def eyebrow(side):
 def ribbon():
     x, y = sv(PARTS["4-ribbon"][0])
     return (f'<g stroke="#b01e6a" stroke-width="0.9" stroke-linejoin="round" fill="#ff5fae">'
-            f'<path d="M{x} {y} L{x - 6.4} {y - 4.6} Q{x - 7.6} {y} {x - 6.4} {y + 4.6} Z"/>'
-            f'<path d="M{x} {y} L{x + 6.4} {y - 4.6} Q{x + 7.6} {y} {x + 6.4} {y + 4.6} Z"/>'
+            f'<path d="M{x} {y} L{x - 4.8} {y - 4.4} Q{x - 5.6} {y} {x - 4.8} {y + 4.4} Z"/>'
+            f'<path d="M{x} {y} L{x + 4.8} {y - 4.4} Q{x + 5.6} {y} {x + 4.8} {y + 4.4} Z"/>'
             f'</g><circle cx="{x}" cy="{y}" r="2.1" fill="#ffd1ea" stroke="#b01e6a" '
             f'stroke-width="0.9"/>'
             f'<path d="M{x - 5} {y - 2} L{x - 3} {y - 0.8} M{x + 5} {y - 2} L{x + 3} {y - 0.8}" '
@@ -529,19 +531,24 @@ def cross_overlay(i):
 # ---------------------------------------------------------------- badges
 
 def sugar_badge():
-    """A wrapped sweet (40 x 40; shown small on a piece and bigger when collected)."""
-    sid, sg = rad_grad([(0, "#fff"), (0.5, "#ff8fc8"), (1, "#e0307f")], cx=0.35, cy=0.3)
-    return (f'<defs>{sg}</defs><g transform="rotate(-25 20 20)">'
-            f'<path d="M10 20 L2 12 L3.5 20 L2 28 Z" fill="#ffd23f" stroke="#b57a00" '
-            f'stroke-width="1.3" stroke-linejoin="round"/>'
-            f'<path d="M30 20 L38 12 L36.5 20 L38 28 Z" fill="#ffd23f" stroke="#b57a00" '
-            f'stroke-width="1.3" stroke-linejoin="round"/>'
-            f'<ellipse cx="20" cy="20" rx="11.5" ry="10" fill="url(#{sid})" stroke="#a3105a" '
-            f'stroke-width="1.6"/>'
-            f'<path d="M13 13 Q18 20 13 27 M20 10.5 Q25 20 20 29.5 M27 13 Q32 20 27 27" '
-            f'fill="none" stroke="#fff" stroke-width="2" opacity="0.8"/>'
-            f'<ellipse cx="15" cy="15" rx="3.5" ry="2" fill="#fff" opacity="0.8" '
-            f'transform="rotate(-30 15 15)"/></g>')
+    """A wrapped sweet (40 x 40; shown at 0.3 on a piece, where it must still read at a
+    glance: a big round sweet filling its box, a white halo and a dark outline that stand out
+    on every kind's colour, and bold stripes)."""
+    sid, sg = rad_grad([(0, "#fff"), (0.4, "#ff5fae"), (1, "#c8106a")], cx=0.35, cy=0.3)
+    wraps = ('<path d="M8 20 L1.8 11 Q0.8 20 1.8 29 Z"/>'
+             '<path d="M32 20 L38.2 11 Q39.2 20 38.2 29 Z"/>')
+    body = '<circle cx="20" cy="20" r="13.6"/>'
+    return (f'<defs>{sg}</defs><g transform="rotate(-20 20 20)">'
+            f'<g fill="#fff" stroke="#fff" stroke-width="5.5" stroke-linejoin="round">'
+            f'{wraps}{body}</g>'
+            f'<g fill="#ffd23f" stroke="#6a3000" stroke-width="2.6" stroke-linejoin="round">'
+            f'{wraps}</g>'
+            f'<circle cx="20" cy="20" r="13.6" fill="url(#{sid})" stroke="#5a0430" '
+            f'stroke-width="3"/>'
+            f'<path d="M14 9.5 Q20 20 14 30.5 M23.5 7.5 Q30 20 23.5 32.5" fill="none" '
+            f'stroke="#fff" stroke-width="3.6" stroke-linecap="round"/>'
+            f'<ellipse cx="13.5" cy="13" rx="3.5" ry="2" fill="#fff" opacity="0.85" '
+            f'transform="rotate(-30 13.5 13)"/></g>')
 
 
 def multiple_badge():
@@ -565,15 +572,17 @@ def fire_badge():
 
 
 def focus_ring():
-    """The selection ring: a thick glowing candy ring with pink corner brackets (40 x 40)."""
+    """The selection ring: a thick glowing candy ring with pink corner brackets (40 x 40). It
+    keeps 1 point clear at each side: the left column's pieces stand 1 point over the
+    screen's left edge."""
     brackets = "".join(
-        f'<path d="M2.5 11.5 L2.5 5 Q2.5 2.5 5 2.5 L11.5 2.5" transform="rotate({r} 20 20)"/>'
+        f'<path d="M3.2 11.5 L3.2 5.7 Q3.2 3.2 5.7 3.2 L11.5 3.2" transform="rotate({r} 20 20)"/>'
         for r in (0, 90, 180, 270))
-    return (f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#fff" stroke-width="5.5" '
+    return (f'<circle cx="20" cy="20" r="16.2" fill="none" stroke="#fff" stroke-width="5.5" '
             f'opacity="0.55"/>'
-            f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#c05000" stroke-width="4"/>'
-            f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#ffe23a" stroke-width="2.6"/>'
-            f'<circle cx="20" cy="20" r="17.6" fill="none" stroke="#fff" stroke-width="1" '
+            f'<circle cx="20" cy="20" r="16.2" fill="none" stroke="#c05000" stroke-width="4"/>'
+            f'<circle cx="20" cy="20" r="16.2" fill="none" stroke="#ffe23a" stroke-width="2.6"/>'
+            f'<circle cx="20" cy="20" r="16.2" fill="none" stroke="#fff" stroke-width="1" '
             f'stroke-dasharray="3 4"/>'
             f'<g fill="none" stroke="#8a1050" stroke-width="4" stroke-linecap="round">'
             f'{brackets}</g>'

@@ -130,11 +130,10 @@ def game_background(mode):
     tg, tgd = lin_grad([(0, top[0]), (1, top[1])])
     bg, bgd = lin_grad([(0, bottom[0]), (1, bottom[1])])
     t, b = CELLS_TOP, CELLS_BOTTOM
-    # Scalloped edges reach 3 points into the window like an icing rim.
-    top_edge = f"M0 0 L{W} 0 L{W} {t}"
-    for x in range(W, 0, -10):
-        top_edge += f" Q{x - 5} {t + 6} {x - 10} {t}"
-    top_edge += " Z"
+    # The window's top edge is flat, 1 point below the cells' top, under an icing band that
+    # tucks under the time bar: a rim hanging into the window would let pieces coming in from
+    # above show between its scallops before they reach the cells.
+    top_edge = f"M0 0 L{W} 0 L{W} {t} L0 {t} Z"
     bot_edge = f"M0 {H} L{W} {H} L{W} {b}"
     for x in range(W, 0, -10):
         bot_edge += f" Q{x - 5} {b - 6} {x - 10} {b}"
@@ -144,16 +143,13 @@ def game_background(mode):
     body += f'<path d="{bot_edge}" fill="url(#{bg})"/>'
     body += f'<g clip-path="none">{stripes(0, 0, W, t - 2, "#fff", 0.08)}</g>'
     body += stripes(0, b + 2, W, H - b - 2, "#fff", 0.07)
-    body += (f'<path d="{top_edge}" fill="none" stroke="{lace}" stroke-width="2" opacity="0.9" '
-             f'transform="translate(0 0)" stroke-dasharray="0 {W + t} 1000"/>')
-    # Icing lines along the window.
-    wave_t = f"M0 {t}"
-    for x in range(0, W, 10):
-        wave_t += f" Q{x + 5} {t + 6} {x + 10} {t}"
+    # Icing along the window: a band at the top, scallops at the bottom.
     wave_b = f"M0 {b}"
     for x in range(0, W, 10):
         wave_b += f" Q{x + 5} {b - 6} {x + 10} {b}"
-    body += (f'<path d="{wave_t}" fill="none" stroke="{lace}" stroke-width="2.2"/>'
+    body += (f'<rect x="0" y="{t - 4}" width="{W}" height="5" fill="{lace}"/>'
+             f'<rect x="0" y="{t}" width="{W}" height="1" fill="{shade(top[1], 0.85)}" '
+             f'opacity="0.6"/>'
              f'<path d="{wave_b}" fill="none" stroke="{lace}" stroke-width="2.2"/>')
     # The empty groove of the time bar (its frame lies over it, the fill between them).
     groove = "#5a2410" if mode == 1 else "#140c36"

@@ -1,5 +1,6 @@
 """Buttons, icons, panels and badges of the screens: one candy style for every screen."""
 
+import math
 import os
 import re
 
@@ -212,23 +213,36 @@ def item_tile(i, on):
 
 
 def score_lvl_bg():
-    """Classic's score panel: the level on top, the score below (130 x 50)."""
+    """Classic's score panel: the level on top, the score below (130 x 50). The game puts it
+    with its right 4.5 points and top 3 points off the screen, so the panel is drawn inside
+    x 0..125 and y 3..50 and keeps its rounded ends on screen."""
     w, h = 130, 50
+    right, top = 124.5, 4.0
+    bw = right - 1.5
     gid, g = lin_grad([(0, "#6a3a9a"), (1, "#44236e")])
-    return doc(w, h, f'<defs>{g}</defs><rect x="2" y="4" width="{w - 4}" height="{h - 5}" rx="12" '
-               f'fill="#000" opacity="0.22"/><rect x="2" y="2" width="{w - 4}" height="{h - 6}" '
-               f'rx="12" fill="url(#{gid})" stroke="#c25a00" stroke-width="1.8"/>'
-               f'<rect x="6" y="5" width="{w - 12}" height="17" rx="8.5" fill="#e8407e" opacity="0.9"/>'
-               f'<rect x="8" y="6" width="{w - 16}" height="6" rx="3" fill="#fff" opacity="0.35"/>'
-               f'<path d="M10 25.5 L{w - 10} 25.5" stroke="#8a68b8" stroke-width="1"/>')
+    return doc(w, h, f'<defs>{g}</defs><rect x="2" y="{top + 2}" width="{bw - 1}" '
+               f'height="{h - top - 3}" rx="9" fill="#000" opacity="0.22"/>'
+               f'<rect x="1.5" y="{top}" width="{bw}" height="{h - top - 4}" rx="9" '
+               f'fill="url(#{gid})" stroke="#c25a00" stroke-width="1.8"/>'
+               f'<rect x="5" y="{top + 3}" width="{bw - 7}" height="17" rx="7" fill="#e8407e" '
+               f'opacity="0.9"/>'
+               f'<rect x="7.5" y="{top + 4}" width="{bw - 12}" height="6" rx="3" fill="#fff" '
+               f'opacity="0.35"/>'
+               f'<path d="M9 {top + 23.5} L{right - 9} {top + 23.5}" stroke="#8a68b8" '
+               f'stroke-width="1"/>')
 
 
-def small_bar(w, h, color, icon_svg=""):
+def small_bar(w, h, color, icon_svg="", right=None, radius=None):
+    """A rounded bar on a w x h canvas whose visible part ends at x = `right` (default: the
+    canvas's right edge less 2 points)."""
+    right = w - 2 if right is None else right
+    bw = right - 2
+    r = (h - 5) / 2 if radius is None else radius
     gid, g = lin_grad([(0, "#6a3a9a"), (1, "#44236e")])
-    return doc(w, h, f'<defs>{g}</defs><rect x="2" y="3.5" width="{w - 4}" height="{h - 4}" '
-               f'rx="{(h - 4) / 2}" fill="#000" opacity="0.22"/><rect x="2" y="2" width="{w - 4}" '
-               f'height="{h - 5}" rx="{(h - 5) / 2}" fill="url(#{gid})" stroke="{color}" '
-               f'stroke-width="1.8"/><rect x="8" y="4" width="{w - 16}" height="5" rx="2.5" '
+    return doc(w, h, f'<defs>{g}</defs><rect x="2" y="3.5" width="{bw}" height="{h - 4}" '
+               f'rx="{r}" fill="#000" opacity="0.22"/><rect x="2" y="2" width="{bw}" '
+               f'height="{h - 5}" rx="{r}" fill="url(#{gid})" stroke="{color}" '
+               f'stroke-width="1.8"/><rect x="8" y="4" width="{bw - 12}" height="5" rx="2.5" '
                f'fill="#fff" opacity="0.18"/>{icon_svg}')
 
 
@@ -239,9 +253,11 @@ def sugar_panel():
 
 
 def score_panel():
+    """Blitz's score panel. The game puts its right 6.2 points off the screen, so the bar
+    ends at x 117 with tighter corners that leave the score room."""
     star = (f'<path d="{star_path(16, 14.5, 9, 4.2)}" fill="#ffd23f" stroke="#c47a00" '
             f'stroke-width="1.2" stroke-linejoin="round"/>')
-    return small_bar(124, 30, "#c25a00", star)
+    return small_bar(124, 30, "#c25a00", star, right=116.8, radius=8)
 
 
 def multiple_panel():
@@ -249,17 +265,31 @@ def multiple_panel():
     return doc(72, 62, multiple_group())
 
 
+def _capped_star(cx, cy, r_out, r_in, points, top):
+    """A star whose points are shortened where they would reach above y = `top`."""
+    pts = []
+    for i in range(points * 2):
+        r = r_out if i % 2 == 0 else r_in
+        a = math.radians(-90.0 + i * 180.0 / points)
+        if math.sin(a) < 0:
+            r = min(r, (cy - top) / -math.sin(a))
+        pts.append(f"{cx + r * math.cos(a):.2f},{cy + r * math.sin(a):.2f}")
+    return "M" + " L".join(pts) + " Z"
+
+
 def multiple_group():
-    """A raspberry star burst with a deep centre, so the gold digits stand out."""
+    """A raspberry star burst with a deep centre, so the gold digits stand out. The game
+    puts the badge's top 11 points above the screen, so the upper spikes are shortened to
+    stay below that line; the digits' centre (36, 31) stays the burst's centre."""
     gid, g = rad_grad([(0, "#ff9ccc"), (0.6, "#ff3f8a"), (1, "#c0206a")])
     cid, cg = rad_grad([(0, "#6a2a9a"), (1, "#3a1460")])
+    burst = _capped_star(36, 31, 30, 22, 10, 13.0)
     return (f'<defs>{g}{cg}</defs>'
-            f'<path d="{star_path(36, 32, 30, 22, 10)}" fill="#000" opacity="0.2" '
-            f'transform="translate(0 2)"/>'
-            f'<path d="{star_path(36, 31, 30, 22, 10)}" fill="url(#{gid})" stroke="#7a0a40" '
+            f'<path d="{burst}" fill="#000" opacity="0.2" transform="translate(0 2)"/>'
+            f'<path d="{burst}" fill="url(#{gid})" stroke="#7a0a40" '
             f'stroke-width="1.8" stroke-linejoin="round"/>'
-            f'<circle cx="36" cy="31" r="17" fill="url(#{cid})" stroke="#ffd23f" stroke-width="2"/>'
-            f'<ellipse cx="31" cy="21" rx="9" ry="3.5" fill="#fff" opacity="0.2"/>'
+            f'<circle cx="36" cy="31" r="16" fill="url(#{cid})" stroke="#ffd23f" stroke-width="2"/>'
+            f'<ellipse cx="31" cy="22" rx="8" ry="3" fill="#fff" opacity="0.2"/>'
             f'<path d="M9.5 27 L15.5 33 M15.5 27 L9.5 33" stroke="#fff" stroke-width="2.8" '
             f'stroke-linecap="round"/>')
 
@@ -300,18 +330,35 @@ def clock_group():
 
 
 def blazing():
-    """Energy-mode glow: warm light around the screen edges, clear in the middle."""
+    """Energy-mode glow: warm light along the screen's edges and behind the panels and buttons
+    above and below the board. The window over the cells (x 0..320, y 89..409 in picture
+    space) stays clear, so the pieces keep their colours while the glow is on."""
     gid, g = lin_grad([(0, "#ff6a00", 0.75), (0.18, "#ffb000", 0.25), (0.5, "#ffd000", 0),
                        (0.82, "#ffb000", 0.25), (1, "#ff6a00", 0.75)], 0, 0, 1, 0)
     gid2, g2 = lin_grad([(0, "#ff6a00", 0.7), (0.12, "#ffb000", 0.2), (0.5, "#ffd000", 0),
                          (0.88, "#ffb000", 0.2), (1, "#ff6a00", 0.7)])
+    # Glow rising from the window's rims into the interface strips.
+    gid3, g3 = lin_grad([(0, "#ffb000", 0), (1, "#ff8a00", 0.45)])
+    gid4, g4 = lin_grad([(0, "#ff8a00", 0.45), (1, "#ffb000", 0)])
+    mid = uid("m", "blazing window")
+    fade_in, fi = lin_grad([(0, "#fff"), (1, "#000")])
+    fade_out, fo = lin_grad([(0, "#000"), (1, "#fff")])
+    mask = (f'{fi}{fo}<mask id="{mid}" maskUnits="userSpaceOnUse" x="0" y="0" width="320" '
+            f'height="512"><rect width="320" height="512" fill="#fff"/>'
+            f'<rect y="80" width="320" height="8" fill="url(#{fade_in})"/>'
+            f'<rect y="88" width="320" height="322" fill="#000"/>'
+            f'<rect y="410" width="320" height="8" fill="url(#{fade_out})"/></mask>')
     flames = "".join(
         f'<path d="M{x} 512 Q{x + 6} 496 {x + 2} {482 - (x * 7) % 18} Q{x + 12} 496 {x + 16} 512 Z" '
         f'fill="#ff8a00" opacity="0.55"/>' for x in range(0, 320, 16))
-    return doc(320, 512, f'<defs>{g}{g2}</defs><rect width="320" height="512" fill="url(#{gid})"/>'
-               f'<rect width="320" height="512" fill="url(#{gid2})"/>{flames}'
-               + "".join(f'<path d="{sparkle_path(x, y, 4)}" fill="#fff6a0" opacity="0.8"/>'
-                         for x, y in ((12, 60), (306, 120), (10, 300), (308, 380), (160, 8))))
+    sparks = "".join(f'<path d="{sparkle_path(x, y, 4)}" fill="#fff6a0" opacity="0.8"/>'
+                     for x, y in ((12, 440), (306, 470), (10, 30), (240, 60), (160, 8)))
+    return doc(320, 512, f'<defs>{g}{g2}{g3}{g4}{mask}</defs><g mask="url(#{mid})">'
+               f'<rect width="320" height="512" fill="url(#{gid})"/>'
+               f'<rect width="320" height="512" fill="url(#{gid2})"/>'
+               f'<rect y="40" width="320" height="45" fill="url(#{gid3})"/>'
+               f'<rect y="413" width="320" height="45" fill="url(#{gid4})"/>'
+               f'{flames}{sparks}</g>')
 
 
 def levelup():
@@ -319,41 +366,57 @@ def levelup():
 
 
 def levelup_group():
-    gid, g = lin_grad([(0, "#fff59a"), (0.5, "#ffc21a"), (1, "#ff7a00")])
+    """A level won, without words: a big arrow climbing out of a burst of light, with stars."""
+    gid, g = lin_grad([(0, "#9af07a"), (0.5, "#3fbf4a"), (1, "#1e8a2a")])
     rays = "".join(
         f'<path d="M110 62 L{polar(110, 62, 120, a)[0]:.1f} {polar(110, 62, 120, a)[1]:.1f} '
         f'L{polar(110, 62, 120, a + 10)[0]:.1f} {polar(110, 62, 120, a + 10)[1]:.1f} Z" '
         f'fill="#fff3a0" opacity="0.45"/>' for a in range(0, 360, 30))
     rid, rg = rad_grad([(0, "#fff", 1), (1, "#fff", 0)])
+    arrow = "M110 8 L152 52 L128 52 L128 96 L92 96 L92 52 L68 52 Z"
     return (f'<defs>{g}{rg}</defs><ellipse cx="110" cy="62" rx="108" ry="58" '
-               f'fill="url(#{rid})" opacity="0.8"/><g clip-path="none">{rays}</g>'
-               f'<path d="M110 6 L134 32 L121 32 L121 44 L99 44 L99 32 L86 32 Z" fill="#3fbf4a" '
-               f'stroke="#1e6a28" stroke-width="2" stroke-linejoin="round"/>'
-               + text(110, 86, "LEVEL UP!", 34, f"url(#{gid})", "#8a2a00", 5,
-                      extra='textLength="196" lengthAdjust="spacingAndGlyphs"')
-               + "".join(f'<path d="{star_path(x, y, r, r * 0.45)}" fill="#ffe14a" stroke="#c47a00" '
-                         f'stroke-width="1"/>' for x, y, r in ((22, 30, 9), (198, 28, 10),
-                                                                (200, 100, 7), (18, 102, 6))))
+            f'fill="url(#{rid})" opacity="0.8"/>{rays}'
+            f'<path d="{arrow}" fill="#000" opacity="0.2" transform="translate(0 4)"/>'
+            f'<path d="{arrow}" fill="url(#{gid})" stroke="#1e5a24" stroke-width="3" '
+            f'stroke-linejoin="round"/>'
+            f'<path d="M110 18 L138 48 L122 48 L122 60 L98 60 L98 48 L82 48 Z" fill="#fff" '
+            f'opacity="0.3"/>'
+            + "".join(f'<path d="{star_path(x, y, r, r * 0.45)}" fill="#ffe14a" stroke="#c47a00" '
+                      f'stroke-width="1.2"/>' for x, y, r in ((40, 40, 13), (182, 36, 14),
+                                                               (190, 96, 10), (32, 98, 9),
+                                                               (66, 16, 7), (156, 110, 7)))
+            + f'<path d="{sparkle_path(110, 110, 7)}" fill="#fff"/>')
+
+
+AWARD_W, AWARD_H = 104, 60
 
 
 def award():
-    """A new best: a rosette with a crown, drawn on 64 x 64 and shown at 52 x 52."""
-    w = h = 52
+    """A new best: a gold medal with a crown. The game hangs the picture by the point
+    (0.7 w, 0.5 h), at the right end of the value labels, and rocks it 15 degrees either way
+    around that point; the medal lies wholly to the right of it (4 to 29 points), so that it
+    never covers a value and stays on the screen."""
+    w, h = AWARD_W, AWARD_H
+    cx, cy, r = 0.7 * w + 16.5, 0.5 * h - 5, 11.5  # SVG space (y down)
     gid, g = rad_grad([(0, "#fff7c0"), (0.6, "#ffd23f"), (1, "#e08a00")], cx=0.4, cy=0.35)
-    petals = "".join(
-        f'<circle cx="{polar(32, 28, 20, a)[0]:.1f}" cy="{polar(32, 28, 20, a)[1]:.1f}" r="7" '
-        f'fill="#ff5fa8" '
-        f'stroke="#a3105a" stroke-width="1"/>' for a in range(0, 360, 30))
-    return doc(w, h, f'<defs>{g}</defs>'
-               f'<path d="M20 40 L12 62 L20 58 L24 64 L30 44 Z" fill="#4f8cff" stroke="#1a3f9e"/>'
-               f'<path d="M44 40 L52 62 L44 58 L40 64 L34 44 Z" fill="#4f8cff" stroke="#1a3f9e"/>'
-               f'{petals}<circle cx="32" cy="28" r="18" fill="url(#{gid})" stroke="#b06a00" '
+    ribbons = (f'<path d="M{cx - 6} {cy + 6} L{cx - 8} {cy + 19} L{cx - 4.5} {cy + 16.5} '
+               f'L{cx - 2} {cy + 20} L{cx} {cy + 8} Z" fill="#4f8cff" stroke="#1a3f9e" '
+               f'stroke-width="1"/>'
+               f'<path d="M{cx + 6} {cy + 6} L{cx + 8} {cy + 19} L{cx + 4.5} {cy + 16.5} '
+               f'L{cx + 2} {cy + 20} L{cx} {cy + 8} Z" fill="#ff5fa8" stroke="#a3105a" '
+               f'stroke-width="1"/>')
+    crown = (f'<path d="M{cx - 7} {cy - 6} L{cx - 8} {cy - 15} L{cx - 3.5} {cy - 11} '
+             f'L{cx} {cy - 17} L{cx + 3.5} {cy - 11} L{cx + 8} {cy - 15} L{cx + 7} {cy - 6} Z" '
+             f'fill="#fff" stroke="#c47a00" stroke-width="1.2" stroke-linejoin="round"/>'
+             f'<circle cx="{cx}" cy="{cy - 17}" r="1.5" fill="#3fbf4a"/>')
+    return doc(w, h, f'<defs>{g}</defs>{ribbons}'
+               f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="url(#{gid})" stroke="#b06a00" '
                f'stroke-width="1.6"/>'
-               f'<path d="M21 34 L19 20 L26 26 L32 16 L38 26 L45 20 L43 34 Z" fill="#fff" '
-               f'stroke="#c47a00" stroke-width="1.4" stroke-linejoin="round"/>'
-               f'<circle cx="19" cy="19" r="2" fill="#ff5a4a"/><circle cx="32" cy="15" r="2.2" '
-               f'fill="#3fbf4a"/><circle cx="45" cy="19" r="2" fill="#4f8cff"/>'
-               f'<path d="{sparkle_path(52, 10, 6)}" fill="#fff"/>', 0, 0, 64, 64)
+               f'<circle cx="{cx}" cy="{cy}" r="{r - 3.5}" fill="none" stroke="#fff2a0" '
+               f'stroke-width="1.2"/>'
+               f'<path d="{star_path(cx, cy + 0.5, 6, 2.6)}" fill="#fff7c0" stroke="#c98200" '
+               f'stroke-width="0.9"/>{crown}'
+               f'<path d="{sparkle_path(cx + 10, cy - 14, 3.5)}" fill="#fff"/>')
 
 
 def summary_background():
@@ -366,14 +429,17 @@ def summary_background():
         y = 156 - dy
         fill = "#6a3f9e" if i == 0 else ("#553186" if i % 2 else "#5e3892")
         body += f'<rect x="24" y="{y - 13}" width="{w - 48}" height="26" rx="13" fill="{fill}"/>'
-    # Banner with stars on top.
+    # Banner on top: a wrapped sweet between two sparkles, the same whatever the score (no
+    # stars, which would read as a rating).
     gid, g = lin_grad([(0, "#ffd36b"), (1, "#ffa020")])
     body += (f'<defs>{g}</defs><path d="M40 20 L260 20 L270 36 L260 52 L40 52 L30 36 Z" '
              f'fill="url(#{gid})" stroke="#c25a00" stroke-width="1.5" stroke-linejoin="round"/>'
              f'<rect x="48" y="23" width="204" height="8" rx="4" fill="#fff" opacity="0.4"/>')
-    for x, r in ((110, 9), (150, 13), (190, 9)):
-        body += (f'<path d="{star_path(x, 36, r, r * 0.45)}" fill="#fff3a6" stroke="#c47a00" '
-                 f'stroke-width="1.2" stroke-linejoin="round"/>')
+    body += f'<g transform="translate(132 18) scale(0.9) rotate(10 20 20)">{creatures.sugar_badge()}</g>'
+    for x in (100, 200):
+        body += f'<path d="{sparkle_path(x, 36, 7)}" fill="#fff" opacity="0.9"/>'
+    body += (f'<circle cx="70" cy="36" r="2.2" fill="#fff" opacity="0.7"/>'
+             f'<circle cx="230" cy="36" r="2.2" fill="#fff" opacity="0.7"/>')
     # Two creatures cheering in the free corner next to the buttons.
     body += creatures.creature(4, 196, 236, 1.0)
     body += creatures.creature(7, 236, 244, 0.9, rot=8)
@@ -435,7 +501,7 @@ def pictures():
     for n, col, ic in (("home", "#9b6bff", "home"), ("restart", "#ff8a24", "restart"),
                        ("ranking", "#4a8cff", "ranking"), ("achievement", "#ffb020", "trophy")):
         p.update({f"summary/{k}": v for k, v in pair(f"summary_{n}", 52, 54, col, ic).items()})
-    p["summary/summary_award.png"] = (52, 52, award())
+    p["summary/summary_award.png"] = (AWARD_W, AWARD_H, award())
     # Tutorial buttons.
     p.update({f"tutorial/{k}": v for k, v in pair("tutorial_back", 78, 48, "#ff8a24", "back",
                                                    kind="rect", radius=18, icon_size=26).items()})

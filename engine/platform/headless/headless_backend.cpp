@@ -23,7 +23,7 @@ HeadlessBackend::~HeadlessBackend() { close(); }
 bool HeadlessBackend::open() {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface_) {
-        log("Headless: cannot make a %dx%d picture: %s", width_, height_, SDL_GetError());
+        logWarning("Headless: cannot make a %dx%d picture: %s", width_, height_, SDL_GetError());
         return false;
     }
     SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, 0, 0, 0, 255));

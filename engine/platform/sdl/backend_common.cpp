@@ -66,7 +66,7 @@ SDL_Rect Backend::viewportPixels() const {
 bool Backend::launch() {
     Application* app = Application::shared();
     if (!app) {
-        log("Backend: no application to launch");
+        logWarning("Backend: no application to launch");
         return false;
     }
     return app->applicationDidFinishLaunching();

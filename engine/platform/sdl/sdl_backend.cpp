@@ -37,7 +37,7 @@ bool SdlBackend::open() {
     // SDL_FRAMEBUFFER_ACCELERATION still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log("Window: cannot start SDL video: %s", SDL_GetError());
+        logWarning("Window: cannot start SDL video: %s", SDL_GetError());
         return false;
     }
     videoInited_ = true;
@@ -45,7 +45,7 @@ bool SdlBackend::open() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && !SDL_getenv("SDL_VIDEODRIVER") &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        log("Window: no display to show a window on; run with --headless instead");
+        logWarning("Window: no display to show a window on; run with --headless instead");
         return false;
     }
 
@@ -63,7 +63,7 @@ bool SdlBackend::open() {
     window_ = SDL_CreateWindow("Zimble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        log("Window: cannot open a %dx%d window: %s", w, h, SDL_GetError());
+        logWarning("Window: cannot open a %dx%d window: %s", w, h, SDL_GetError());
         return false;
     }
     SDL_SetWindowMinimumSize(window_, int(kDesignWidth / 2), int(kDesignHeight / 2));
@@ -75,7 +75,7 @@ bool SdlBackend::open() {
         log("Window: no gamepad support: %s", SDL_GetError());
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
-        log("Window: no window surface: %s", SDL_GetError());
+        logWarning("Window: no window surface: %s", SDL_GetError());
         return false;
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
@@ -125,7 +125,7 @@ void SdlBackend::surfaceChanged() {
     resetRenderer();
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
-        log("Window: no window surface after a resize: %s", SDL_GetError());
+        logWarning("Window: no window surface after a resize: %s", SDL_GetError());
         return;
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
@@ -245,7 +245,7 @@ void SdlBackend::openPad(int deviceIndex) {
     if (!padsInited_ || !SDL_IsGameController(deviceIndex)) return;
     SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
     if (!pad) {
-        log("Window: cannot open gamepad %d: %s", deviceIndex, SDL_GetError());
+        logWarning("Window: cannot open gamepad %d: %s", deviceIndex, SDL_GetError());
         return;
     }
     pads_.push_back(pad);
@@ -269,7 +269,7 @@ void SdlBackend::setFullscreen(bool on) {
     if (!window_) return;
     if (!on && !isFullscreen()) return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        log("Window: cannot %s fullscreen: %s", on ? "enter" : "leave", SDL_GetError());
+        logWarning("Window: cannot %s fullscreen: %s", on ? "enter" : "leave", SDL_GetError());
         return;
     }
     fullscreen_ = on;
@@ -293,12 +293,12 @@ bool SdlBackend::savedWindowSize(int& w, int& h) const {
         errors = e.what();
     }
     if (!ok) {
-        log("Window: ignoring a malformed window.json: %s", errors.c_str());
+        logWarning("Window: ignoring a malformed window.json: %s", errors.c_str());
         return false;
     }
     int sw = root["width"].asInt(), sh = root["height"].asInt();
     if (sw < kDesignWidth / 2 || sh < kDesignHeight / 2 || sw > 16384 || sh > 16384) {
-        log("Window: ignoring a saved window size of %dx%d", sw, sh);
+        logWarning("Window: ignoring a saved window size of %dx%d", sw, sh);
         return false;
     }
     w = sw;
@@ -312,7 +312,7 @@ void SdlBackend::saveWindowSize() const {
     root["width"] = windowedW_;
     root["height"] = windowedH_;
     if (!FileUtils::writeFileAtomically(stateFile_, root.toStyledString()))
-        log("Window: cannot save the window size in %s", stateFile_.c_str());
+        logWarning("Window: cannot save the window size in %s", stateFile_.c_str());
 }
 
 bool SdlBackend::waitForNextFrame() {
