@@ -11,6 +11,7 @@
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
+#include "engine/render/image.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/scene/scene.h"
@@ -87,7 +88,8 @@ void BM_HeadlessFrame(benchmark::State& state) {
     director.runWithScene(scene.get());
     director.mainLoop(1.0f / 60);
 
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 1024, 32, SDL_PIXELFORMAT_RGBA32);
+    // Laid out as the window and the headless picture are.
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 1024, 32, kTexturePixelFormat);
     const SDL_Rect viewport{0, 0, 640, 1024};
     SceneRenderer renderer;
     renderer.render(scene.get(), target, viewport);

@@ -2,6 +2,7 @@
 # scene renderer.
 add_library(zimble_engine_render STATIC
     render/image.cpp
+    render/png_decode.cpp
     render/picture_size.cpp
     render/texture.cpp
     render/texture_cache.cpp
@@ -10,6 +11,7 @@ add_library(zimble_engine_render STATIC
     render/renderer.cpp
     render/scene_renderer.cpp
     render/quad_blit.cpp
+    render/blend_row.cpp
     scene/sprite.cpp
     scene/sprite_batch_node.cpp
     scene/label_ttf.cpp
@@ -20,4 +22,5 @@ add_library(zimble_engine_render STATIC
     actions/animate.cpp
 )
 target_include_directories(zimble_engine_render PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zimble_engine_render PUBLIC zimble_engine_core PkgConfig::SDL2 PkgConfig::TINYXML2)
+target_link_libraries(zimble_engine_render PUBLIC zimble_engine_core PkgConfig::SDL2 PkgConfig::TINYXML2
+    PkgConfig::LIBPNG Threads::Threads)

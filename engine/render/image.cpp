@@ -1,16 +1,14 @@
 #include "engine/render/image.h"
 
-#include <SDL.h>
 #include <SDL_image.h>
 
 #include "engine/base/log.h"
 #include "engine/render/picture_size.h"
+#include "engine/render/png_decode.h"
 
 namespace eng {
 
-namespace {
-
-void initImageOnce() {
+void initImageSupport() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -18,28 +16,41 @@ void initImageOnce() {
         log("Image: PNG support unavailable: %s", IMG_GetError());
 }
 
-}  // namespace
+SDL_Surface* decodeImage(const std::string& fullPath, std::string& error) {
+    // PNGs (all the art) straight into the texture layout; anything else, or a PNG that
+    // libpng refuses, through SDL_image.
+    if (fullPath.size() > 4 && fullPath.compare(fullPath.size() - 4, 4, ".png") == 0)
+        if (SDL_Surface* png = decodePNG(fullPath, error)) return png;
+    SDL_Surface* raw = IMG_Load(fullPath.c_str());
+    if (!raw) {
+        error = std::string("can't read picture ") + fullPath + ": " + IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* converted = raw;
+    if (raw->format->format != kTexturePixelFormat) {
+        converted = SDL_ConvertSurfaceFormat(raw, kTexturePixelFormat, 0);
+        SDL_FreeSurface(raw);
+    }
+    if (!converted)
+        error = std::string("can't convert picture ") + fullPath + ": " + SDL_GetError();
+    return converted;
+}
 
 SDL_Surface* loadImageRGBA(const std::string& fullPath) {
-    initImageOnce();
+    initImageSupport();
     std::string why;
     if (!pictureSizeAllowed(fullPath, &why)) {
         log("Image: not decoding picture %s: %s", fullPath.c_str(), why.c_str());
         return nullptr;
     }
-    SDL_Surface* raw = IMG_Load(fullPath.c_str());
-    if (!raw) {
-        log("Image: can't read picture %s: %s", fullPath.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!rgba) log("Image: can't convert picture %s: %s", fullPath.c_str(), SDL_GetError());
-    return rgba;
+    std::string error;
+    SDL_Surface* surface = decodeImage(fullPath, error);
+    if (!surface) log("Image: %s", error.c_str());
+    return surface;
 }
 
 bool savePNG(SDL_Surface* surface, const std::string& path) {
-    initImageOnce();
+    initImageSupport();
     if (!surface || IMG_SavePNG(surface, path.c_str()) != 0) {
         log("Image: can't write %s: %s", path.c_str(), IMG_GetError());
         return false;

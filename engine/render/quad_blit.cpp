@@ -4,6 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/render/blend_row.h"
+
 namespace eng {
 
 namespace {
@@ -18,7 +24,7 @@ inline unsigned mul255(unsigned x, unsigned y) {
     return (t + (t >> 8)) >> 8;
 }
 
-// s over d with coverage a (0..255), rounded once, as the packed loop below does it.
+// s over d with coverage a (0..255), rounded once, as the row blend does it.
 inline unsigned mix(unsigned s, unsigned d, unsigned a) {
     unsigned t = s * a + d * (255 - a) + 128;
     return (t + (t >> 8)) >> 8;
@@ -37,109 +43,91 @@ void pixelSpan(float a, float b, int& first, int& end) {
     end = int(std::ceil(std::max(a, b) - 0.5f));
 }
 
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
 }  // namespace
 
-void QuadBlit::drawAny(const Span& span) const {
-    const SDL_PixelFormat* f = span.target->format;
-    const unsigned rs = f->Rshift, gs = f->Gshift, bs = f->Bshift, as = f->Ashift;
-    const bool hasAlpha = f->Amask != 0;
-    const SDL_Color tint = span.tint;
-    const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-    const auto* src = static_cast<const uint8_t*>(span.texture->pixels);
-    for (int y = span.top; y < span.bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(span.target->pixels) +
-                                                y * span.target->pitch);
-        const uint8_t* srcRow = src + rows_[size_t(y - span.top)];
-        for (int x = span.left; x < span.right; ++x) {
-            const uint8_t* t = srcRow + cols_[size_t(x - span.left)];
-            unsigned r = t[0], g = t[1], b = t[2], a = t[3];
-            if (!plain) {
-                a = mul255(a, tint.a);
-                r = mul255(r, tint.r);
-                g = mul255(g, tint.g);
-                b = mul255(b, tint.b);
-            }
-            if (a == 0) continue;
-            uint32_t& d = row[x];
-            if (a != 255) {
-                const unsigned keep = 255 - a;
-                r = mix(r, (d >> rs) & 0xFF, a);
-                g = mix(g, (d >> gs) & 0xFF, a);
-                b = mix(b, (d >> bs) & 0xFF, a);
-                if (hasAlpha) a = a + mul255((d >> as) & 0xFF, keep);
-            }
-            uint32_t out = (uint32_t(r) << rs) | (uint32_t(g) << gs) | (uint32_t(b) << bs);
-            if (hasAlpha) out |= uint32_t(std::min(a, 255u)) << as;
-            d = out;
-        }
-    }
-}
-
-// Untinted texels onto a target laid out as the texture (R, G, B, A from the low byte) or
-// with red and blue swapped; alpha, if any, in the top byte. Red and blue blend side by side
-// in one multiply.
-template <bool SwapRedBlue>
-void QuadBlit::drawPlain(const Span& span, bool hasAlpha) const {
-    const uint32_t alphaBits = hasAlpha ? 0xFF000000u : 0;
-    const auto* src = static_cast<const uint8_t*>(span.texture->pixels);
-    for (int y = span.top; y < span.bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(span.target->pixels) +
-                                                y * span.target->pitch) +
-                    span.left;
-        const uint8_t* srcRow = src + rows_[size_t(y - span.top)];
-        const int* cols = cols_.data();
-        const int n = span.right - span.left;
-        for (int x = 0; x < n; ++x) {
-            uint32_t s;
-            std::memcpy(&s, srcRow + cols[x], 4);
-            const uint32_t a = s >> 24;
-            if (a == 0) continue;
-            if constexpr (SwapRedBlue)
-                s = (s & 0xFF00FF00u) | ((s >> 16) & 0xFFu) | ((s & 0xFFu) << 16);
-            if (a == 255) {
-                row[x] = (s & 0x00FFFFFFu) | alphaBits;
-                continue;
-            }
-            const uint32_t d = row[x], keep = 255 - a;
-            uint32_t rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * keep + 0x00800080u;
-            rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            uint32_t g = (s & 0x0000FF00u) * a + (d & 0x0000FF00u) * keep + 0x00008000u;
-            g = ((g + ((g >> 8) & 0x0000FF00u)) >> 8) & 0x0000FF00u;
-            uint32_t out = rb | g;
-            if (hasAlpha) out |= (a + mul255(d >> 24, keep)) << 24;
-            row[x] = out;
-        }
-    }
-}
+// What draw() hands its helpers: the target, the clipped box, and how texels land.
+struct QuadBlit::Target {
+    SDL_Surface* surface;
+    int left, right, top, bottom;  // target pixels that may be written
+    bool fast;                     // layout the row blend writes (else per-pixel shifts)
+    RowBlend how;
+    unsigned textureRedShift;
+    SDL_Color tint;
+};
 
 bool QuadBlit::plan(const SDL_FPoint p[4], const Vec2 uv[4]) {
-    // Upright on screen: corner 0 to 1 horizontal, 0 to 3 vertical.
-    if (!near(p[0].y, p[1].y) || !near(p[3].y, p[2].y) || !near(p[0].x, p[3].x) ||
-        !near(p[1].x, p[2].x))
-        return false;
+    // Upright on screen: corner 0 to 1 horizontal, 0 to 3 vertical; the picture likewise
+    // (or turned a quarter, as sheets store some frames).
+    const bool square = near(p[0].y, p[1].y) && near(p[3].y, p[2].y) && near(p[0].x, p[3].x) &&
+                        near(p[1].x, p[2].x);
     const Vec2 along = uv[1] - uv[0], up = uv[3] - uv[0];
-    if (near(along.y, 0) && near(up.x, 0)) {
+    upright_ = false;
+    if (square && near(along.y, 0) && near(up.x, 0)) {
+        upright_ = true;
         turned_ = false;
         uBase_ = uv[0].x;
         uSpan_ = along.x;
         vBase_ = uv[0].y;
         vSpan_ = up.y;
-    } else if (near(along.x, 0) && near(up.y, 0)) {
-        // A frame stored turned in its sheet: across the screen runs down the texture.
+    } else if (square && near(along.x, 0) && near(up.y, 0)) {
+        upright_ = true;
         turned_ = true;
         uBase_ = uv[0].x;
         uSpan_ = up.x;
         vBase_ = uv[0].y;
         vSpan_ = along.y;
-    } else {
-        return false;
     }
-    x0_ = p[0].x;
-    x1_ = p[1].x;
-    y0_ = p[0].y;
-    y1_ = p[3].y;
-    texelRange(uBase_, uBase_ + uSpan_, uLo_, uHi_);
-    texelRange(vBase_, vBase_ + vSpan_, vLo_, vHi_);
+    if (upright_) {
+        x0_ = p[0].x;
+        x1_ = p[1].x;
+        y0_ = p[0].y;
+        y1_ = p[3].y;
+        if (near(x0_, x1_) || near(y0_, y1_)) return false;
+        texelRange(uBase_, uBase_ + uSpan_, uLo_, uHi_);
+        texelRange(vBase_, vBase_ + vSpan_, vLo_, vHi_);
+        pixelSpan(x0_, x1_, boxLeft_, boxRight_);
+        pixelSpan(y0_, y1_, boxTop_, boxBottom_);
+        return true;
+    }
+
+    // Turned or skewed: invert the map (s, t) -> p0 + s * e1 + t * e3.
+    const double e1x = double(p[1].x) - p[0].x, e1y = double(p[1].y) - p[0].y;
+    const double e3x = double(p[3].x) - p[0].x, e3y = double(p[3].y) - p[0].y;
+    const double det = e1x * e3y - e1y * e3x;
+    if (std::fabs(det) < 1e-3) return false;
+    sx_ = e3y / det;
+    sy_ = -e3x / det;
+    s0_ = -(p[0].x * sx_ + p[0].y * sy_);
+    tx_ = -e1y / det;
+    ty_ = e1x / det;
+    t0_ = -(p[0].x * tx_ + p[0].y * ty_);
+    const double du1 = double(uv[1].x) - uv[0].x, du3 = double(uv[3].x) - uv[0].x;
+    const double dv1 = double(uv[1].y) - uv[0].y, dv3 = double(uv[3].y) - uv[0].y;
+    ux_ = sx_ * du1 + tx_ * du3;
+    uy_ = sy_ * du1 + ty_ * du3;
+    u0_ = uv[0].x + s0_ * du1 + t0_ * du3;
+    vx_ = sx_ * dv1 + tx_ * dv3;
+    vy_ = sy_ * dv1 + ty_ * dv3;
+    v0_ = uv[0].y + s0_ * dv1 + t0_ * dv3;
+
+    const float far[2] = {p[1].x + p[3].x - p[0].x, p[1].y + p[3].y - p[0].y};
+    const float minX = std::min({p[0].x, p[1].x, p[3].x, far[0]});
+    const float maxX = std::max({p[0].x, p[1].x, p[3].x, far[0]});
+    const float minY = std::min({p[0].y, p[1].y, p[3].y, far[1]});
+    const float maxY = std::max({p[0].y, p[1].y, p[3].y, far[1]});
+    pixelSpan(minX, maxX, boxLeft_, boxRight_);
+    pixelSpan(minY, maxY, boxTop_, boxBottom_);
+    const float farU = uv[1].x + uv[3].x - uv[0].x, farV = uv[1].y + uv[3].y - uv[0].y;
+    texelRange(std::min({uv[0].x, uv[1].x, uv[3].x, farU}),
+               std::max({uv[0].x, uv[1].x, uv[3].x, farU}), uLo_, uHi_);
+    texelRange(std::min({uv[0].y, uv[1].y, uv[3].y, farV}),
+               std::max({uv[0].y, uv[1].y, uv[3].y, farV}), vLo_, vHi_);
     return true;
 }
 
@@ -147,6 +135,13 @@ bool QuadBlit::canWrite(const SDL_Surface* target) {
     const SDL_PixelFormat* f = target ? target->format : nullptr;
     return f && f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 &&
            (f->Amask == 0 || f->Aloss == 0);
+}
+
+bool QuadBlit::canRead(const SDL_Surface* texture) {
+    const SDL_PixelFormat* f = texture ? texture->format : nullptr;
+    return f && f->BytesPerPixel == 4 && f->Amask == 0xFF000000u && f->Gmask == 0x0000FF00u &&
+           ((f->Rmask == 0x000000FFu && f->Bmask == 0x00FF0000u) ||
+            (f->Rmask == 0x00FF0000u && f->Bmask == 0x000000FFu));
 }
 
 void QuadBlit::texels(float from, float to, float base, float span, int lo, int hi, int first,
@@ -160,48 +155,220 @@ void QuadBlit::texels(float from, float to, float base, float span, int lo, int 
     }
 }
 
-void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
-                    SDL_Color tint) {
-    if (!texture || near(x0_, x1_) || near(y0_, y1_)) return;
-    int left, right, top, bottom;
-    pixelSpan(x0_, x1_, left, right);
-    pixelSpan(y0_, y1_, top, bottom);
-    left = std::max({left, clip.x, 0});
-    right = std::min({right, clip.x + clip.w, target->w});
-    top = std::max({top, clip.y, 0});
-    bottom = std::min({bottom, clip.y + clip.h, target->h});
-    if (left >= right || top >= bottom) return;
+void QuadBlit::putRow(const Target& t, int y, int x, int n, const uint32_t* src) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.surface->pixels) +
+                                            y * t.surface->pitch) +
+                x;
+    if (t.fast) {
+        blendRow(row, src, n, t.how);
+        return;
+    }
+    // Any other 32-bit layout, one channel at a time.
+    const SDL_PixelFormat* f = t.surface->format;
+    const unsigned rs = f->Rshift, gs = f->Gshift, bs = f->Bshift, as = f->Ashift;
+    const bool hasAlpha = f->Amask != 0;
+    const SDL_Color tint = t.tint;
+    const unsigned texR = t.textureRedShift, texB = 16 - texR;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t s = src[i];
+        unsigned r = (s >> texR) & 0xFF, g = (s >> 8) & 0xFF, b = (s >> texB) & 0xFF, a = s >> 24;
+        a = mul255(a, tint.a);
+        r = mul255(r, tint.r);
+        g = mul255(g, tint.g);
+        b = mul255(b, tint.b);
+        if (a == 0) continue;
+        uint32_t& d = row[i];
+        if (a != 255) {
+            const unsigned keep = 255 - a;
+            r = mix(r, (d >> rs) & 0xFF, a);
+            g = mix(g, (d >> gs) & 0xFF, a);
+            b = mix(b, (d >> bs) & 0xFF, a);
+            if (hasAlpha) a = a + mul255((d >> as) & 0xFF, keep);
+        }
+        uint32_t out = (uint32_t(r) << rs) | (uint32_t(g) << gs) | (uint32_t(b) << bs);
+        if (hasAlpha) out |= uint32_t(std::min(a, 255u)) << as;
+        d = out;
+    }
+}
+
+void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture) {
     // Texel clamp ranges stay inside the picture whatever the coordinates say.
     const int texW = texture->w, texH = texture->h;
     auto inside = [](int v, int n) { return std::clamp(v, 0, n - 1); };
     if (!turned_) {
-        texels(x0_, x1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), left, right,
+        texels(x0_, x1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), t.left, t.right,
                cols_);
-        texels(y0_, y1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), top, bottom,
+        texels(y0_, y1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), t.top, t.bottom,
                rows_);
         for (int& c : cols_) c *= 4;
         for (int& r : rows_) r *= texture->pitch;
     } else {
-        texels(x0_, x1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), left, right,
+        texels(x0_, x1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), t.left, t.right,
                cols_);
-        texels(y0_, y1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), top, bottom,
+        texels(y0_, y1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), t.top, t.bottom,
                rows_);
         for (int& c : cols_) c *= texture->pitch;
         for (int& r : rows_) r *= 4;
     }
+    const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
+    const int n = t.right - t.left;
+    row_.resize(size_t(n));
+    const int* cols = cols_.data();
+    for (int y = t.top; y < t.bottom; ++y) {
+        const uint8_t* srcRow = pixels + rows_[size_t(y - t.top)];
+        uint32_t* out = row_.data();
+        for (int i = 0; i < n; ++i) out[i] = load32(srcRow + cols[i]);
+        putRow(t, y, t.left, n, row_.data());
+    }
+}
+
+void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
+    const int uLo = std::clamp(uLo_, 0, texture->w - 1), uHi = std::clamp(uHi_, 0, texture->w - 1);
+    const int vLo = std::clamp(vLo_, 0, texture->h - 1), vHi = std::clamp(vHi_, 0, texture->h - 1);
+    const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
+    const int pitch = texture->pitch;
+    const float sx = float(sx_), tx = float(tx_), ux = float(ux_), vx = float(vx_);
+    row_.resize(size_t(t.right - t.left));
+    for (int y = t.top; y < t.bottom; ++y) {
+        // Everything below depends on the pixel's own centre only, never on the clip.
+        const double cy = y + 0.5;
+        const float sRow = float(sy_ * cy + s0_), tRow = float(ty_ * cy + t0_);
+        const float uRow = float(uy_ * cy + u0_), vRow = float(vy_ * cy + v0_);
+        // Where the row crosses the quad, a pixel wider each way; the test below decides.
+        float lo = float(t.left), hi = float(t.right);
+        auto narrow = [&](float base, float slope) {
+            if (slope == 0) {
+                if (base < 0 || base >= 1) hi = lo - 1;
+                return;
+            }
+            float a = (0 - base) / slope, b = (1 - base) / slope;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, std::floor(a - 0.5f) - 1);
+            hi = std::min(hi, std::ceil(b - 0.5f) + 2);
+        };
+        narrow(sRow, sx);
+        narrow(tRow, tx);
+        if (!(lo < hi)) continue;
+        const int first = std::max(t.left, int(lo)), end = std::min(t.right, int(hi));
+        // Pixels whose centre lies clearly inside (by far more than float error) pass the
+        // test below for certain: they skip it.
+        int inFirst = first, inEnd = end;
+        auto clearly = [&](float base, float slope) {
+            constexpr float m = 1e-3f;
+            if (slope == 0) {
+                if (base < m || base > 1 - m) inEnd = inFirst;
+                return;
+            }
+            float a = (m - base) / slope, b = (1 - m - base) / slope;
+            if (a > b) std::swap(a, b);
+            // Kept within the row before turning into ints (a near-flat edge gives huge ends).
+            a = std::clamp(a, float(first) - 2, float(end) + 2);
+            b = std::clamp(b, float(first) - 2, float(end) + 2);
+            inFirst = std::max(inFirst, int(std::ceil(a - 0.5f)) + 1);
+            inEnd = std::min(inEnd, int(std::floor(b - 0.5f)));
+        };
+        clearly(sRow, sx);
+        clearly(tRow, tx);
+        if (inEnd < inFirst) inEnd = inFirst;
+        uint32_t* out = row_.data();
+        auto texelAt = [&](float cx) {
+            // Truncation, not floor: the two differ only below 0, where the clamp (whose
+            // lower ends are never negative) gives the same texel either way.
+            const int u = std::clamp(int(uRow + ux * cx), uLo, uHi);
+            const int v = std::clamp(int(vRow + vx * cx), vLo, vHi);
+            return load32(pixels + v * pitch + u * 4);
+        };
+        int shownFirst = end, shownEnd = first;
+        auto edge = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const float cx = float(x) + 0.5f;
+                const float s = sRow + sx * cx, tt = tRow + tx * cx;
+                uint32_t texel = 0;
+                if (s >= 0 && s < 1 && tt >= 0 && tt < 1) {
+                    texel = texelAt(cx);
+                    shownFirst = std::min(shownFirst, x);
+                    shownEnd = x + 1;
+                }
+                out[x - first] = texel;
+            }
+        };
+        edge(first, std::min(inFirst, end));
+        if (inFirst < inEnd) {
+            int x = inFirst;
+#if defined(__SSE2__)
+            // Four at a time: clamping before truncating picks the same texel as after.
+            const __m128i stride = _mm_set1_epi32(pitch / 4);
+            const __m128 uMin = _mm_set1_ps(float(uLo)), uMax = _mm_set1_ps(float(uHi));
+            const __m128 vMin = _mm_set1_ps(float(vLo)), vMax = _mm_set1_ps(float(vHi));
+            const __m128 steps = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
+            const __m128 uBase = _mm_set1_ps(uRow), vBase = _mm_set1_ps(vRow);
+            const __m128 uStep = _mm_set1_ps(ux), vStep = _mm_set1_ps(vx);
+            const auto* texels = reinterpret_cast<const uint32_t*>(pixels);
+            for (; x + 4 <= inEnd; x += 4) {
+                const __m128 cx = _mm_add_ps(_mm_set1_ps(float(x)), steps);
+                const __m128 u =
+                    _mm_min_ps(_mm_max_ps(_mm_add_ps(uBase, _mm_mul_ps(uStep, cx)), uMin), uMax);
+                const __m128 v =
+                    _mm_min_ps(_mm_max_ps(_mm_add_ps(vBase, _mm_mul_ps(vStep, cx)), vMin), vMax);
+                const __m128i vi = _mm_cvttps_epi32(v), ui = _mm_cvttps_epi32(u);
+                // v * stride + u in 32-bit lanes (SSE2 multiplies two lanes at a time).
+                const __m128i even = _mm_mul_epu32(vi, stride);
+                const __m128i odd = _mm_mul_epu32(_mm_srli_si128(vi, 4), stride);
+                const __m128i rowStart =
+                    _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                       _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+                alignas(16) int32_t index[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(rowStart, ui));
+                uint32_t* o = out + (x - first);
+                o[0] = texels[index[0]];
+                o[1] = texels[index[1]];
+                o[2] = texels[index[2]];
+                o[3] = texels[index[3]];
+            }
+#endif
+            for (; x < inEnd; ++x) out[x - first] = texelAt(float(x) + 0.5f);
+            shownFirst = std::min(shownFirst, inFirst);
+            shownEnd = inEnd;
+        }
+        edge(std::max(inEnd, first), end);
+        if (shownFirst >= shownEnd) continue;
+        putRow(t, y, shownFirst, shownEnd - shownFirst, out + (shownFirst - first));
+    }
+}
+
+void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
+                    SDL_Color tint) {
+    if (!texture || !target || !canRead(texture) || texture->w <= 0 || texture->h <= 0) return;
+    Target t;
+    t.surface = target;
+    t.left = std::max({boxLeft_, clip.x, 0});
+    t.right = std::min({boxRight_, clip.x + clip.w, target->w});
+    t.top = std::max({boxTop_, clip.y, 0});
+    t.bottom = std::min({boxBottom_, clip.y + clip.h, target->h});
+    if (t.left >= t.right || t.top >= t.bottom) return;
 
     const SDL_PixelFormat* f = target->format;
-    const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    t.textureRedShift = texture->format->Rshift;
+    t.tint = tint;
+    // The row blend reads and writes whole little-endian words: green in byte 1, red and
+    // blue in bytes 0 and 2, alpha (if any) on top.
+    t.fast = SDL_BYTEORDER == SDL_LIL_ENDIAN && f->Gshift == 8 &&
+             (f->Amask == 0 || f->Ashift == 24) &&
+             ((f->Rshift == 0 && f->Bshift == 16) || (f->Rshift == 16 && f->Bshift == 0));
+    t.how.swapRedBlue = f->Rshift != t.textureRedShift;
+    t.how.alphaBits = f->Amask ? 0xFF000000u : 0;
+    // The tint in the texel's own byte order.
+    const bool redLow = t.textureRedShift == 0;
+    t.how.tint[0] = redLow ? tint.r : tint.b;
+    t.how.tint[1] = tint.g;
+    t.how.tint[2] = redLow ? tint.b : tint.r;
+    t.how.tint[3] = tint.a;
+
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
-    Span span{target, left, right, top, bottom, texture, tint};
-    // The fast loops read a texel as one little-endian word.
-    const bool alphaTop = SDL_BYTEORDER == SDL_LIL_ENDIAN && (f->Amask == 0 || f->Ashift == 24);
-    if (plain && alphaTop && f->Gshift == 8 && f->Rshift == 0 && f->Bshift == 16)
-        drawPlain<false>(span, f->Amask != 0);
-    else if (plain && alphaTop && f->Gshift == 8 && f->Rshift == 16 && f->Bshift == 0)
-        drawPlain<true>(span, f->Amask != 0);
+    if (upright_)
+        drawUpright(t, texture);
     else
-        drawAny(span);
+        drawAffine(t, texture);
     if (locked) SDL_UnlockSurface(target);
 }
 

@@ -8,43 +8,54 @@
 
 namespace eng {
 
-// Draws a textured quad that stands upright on the screen (unrotated, unsheared, perhaps
-// scaled or mirrored) straight into a 32-bit surface: nearest texel, tint and opacity, alpha
-// blending. It is much cheaper than SDL's triangle rasteriser, and what it writes to a pixel
-// depends only on that pixel and the quad, never on the clip rectangle, so redrawing any part
-// of a frame gives the same pixels as drawing all of it.
+// Draws one textured quad straight into a 32-bit surface: nearest texel, tint and opacity,
+// alpha blending. Every quad takes this path: upright ones (perhaps scaled, mirrored, or a
+// frame stored turned in its sheet) through per-axis texel tables, turned and skewed ones
+// through the inverse of their affine map. What it writes to a pixel depends only on that
+// pixel and the quad, never on the clip rectangle, so redrawing any part of a frame gives the
+// same pixels as drawing all of it.
 class QuadBlit {
   public:
     // Takes the quad's screen corners and texel coordinates (bottom-left, bottom-right,
-    // top-right, top-left of the picture). False when the quad is not upright on the screen
-    // or its picture is not (a turned node, a skew): draw it another way.
+    // top-right, top-left of the picture); the quad is the parallelogram on corners 0, 1
+    // and 3. False when it covers no area (nothing to draw).
     bool plan(const SDL_FPoint screen[4], const Vec2 uv[4]);
     // Whether the target's pixel format can be written (32 bits, 8 per channel).
     static bool canWrite(const SDL_Surface* target);
-    // Draws the planned quad from `texture` (RGBA32) into `target`, within `clip`.
+    // Whether a picture can be read: 32 bits, 8 per channel, alpha in the top byte, red and
+    // blue in bytes 0 and 2 (either way round).
+    static bool canRead(const SDL_Surface* texture);
+    // Whether the planned quad stands upright on the screen.
+    bool upright() const { return upright_; }
+    // Draws the planned quad from `texture` into `target`, within `clip`.
     void draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
               SDL_Color tint);
 
   private:
-    struct Span {
-        SDL_Surface* target;
-        int left, right, top, bottom;  // target pixels covered, clipped
-        const SDL_Surface* texture;
-        SDL_Color tint;
-    };
-    void drawAny(const Span& span) const;
-    template <bool SwapRedBlue>
-    void drawPlain(const Span& span, bool hasAlpha) const;
+    struct Target;
+    void drawUpright(const Target& t, const SDL_Surface* texture);
+    void drawAffine(const Target& t, const SDL_Surface* texture);
+    // Blends n gathered texels onto row `y`, pixels [x, x + n).
+    void putRow(const Target& t, int y, int x, int n, const uint32_t* src);
     // Texel index for each covered pixel centre along one screen axis, from `base` (texel
     // coordinate at the edge `from`) across `span` texels to the edge `to`.
     static void texels(float from, float to, float base, float span, int lo, int hi, int first,
                        int last, std::vector<int>& out);
 
-    float x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;  // screen x of corners 0 and 1, y of 0 and 3
-    bool turned_ = false;                      // texture u runs along screen y
+    bool upright_ = true;
+    // Upright: screen x of corners 0 and 1, y of 0 and 3; texture u along screen y if turned.
+    float x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
+    bool turned_ = false;
     float uBase_ = 0, uSpan_ = 0, vBase_ = 0, vSpan_ = 0;
-    int uLo_ = 0, uHi_ = 0, vLo_ = 0, vHi_ = 0;  // texel ranges, inclusive
+    // Any quad: texel ranges, inclusive, and the covered box in target pixels.
+    int uLo_ = 0, uHi_ = 0, vLo_ = 0, vHi_ = 0;
+    int boxLeft_ = 0, boxRight_ = 0, boxTop_ = 0, boxBottom_ = 0;
+    // Turned or skewed: the quad's own coordinates (s along 0-1, t along 0-3, both 0..1) and
+    // the texel coordinates, each as a * x + b * y + c of the pixel centre (x, y).
+    double sx_ = 0, sy_ = 0, s0_ = 0, tx_ = 0, ty_ = 0, t0_ = 0;
+    double ux_ = 0, uy_ = 0, u0_ = 0, vx_ = 0, vy_ = 0, v0_ = 0;
     std::vector<int> cols_, rows_;
+    std::vector<uint32_t> row_;
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
 #include "engine/render/quad_blit.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/node.h"
 #include "engine/scene/sprite_batch_node.h"
 
@@ -14,8 +15,6 @@ namespace eng {
 
 namespace {
 
-// Textures nobody drew for this many frames give back their renderer copy.
-constexpr unsigned long kTextureKeepFrames = 120;
 // More changed rectangles than this are first gathered per cell of a coarse grid.
 constexpr size_t kMaxRawRects = 64;
 constexpr int kGridCells = 8;  // per side
@@ -23,8 +22,6 @@ constexpr int kGridCells = 8;  // per side
 constexpr size_t kMaxRects = 12;
 // Above this share of the viewport a full redraw is cheaper.
 constexpr double kFullRedrawShare = 0.6;
-// Transparent texels added right of and below every uploaded texture.
-constexpr int kPad = 2;
 
 uint64_t fnv(uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -135,117 +132,15 @@ std::vector<size_t> longestIncreasing(const std::vector<size_t>& values) {
 
 SceneRenderer::SceneRenderer() = default;
 
-SceneRenderer::~SceneRenderer() { dropRenderer(); }
+SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::invalidate() {
     valid_ = false;
     drawn_.clear();
 }
 
-void SceneRenderer::dropRenderer() {
-    for (auto& [tex, g] : gpu_)
-        if (g.handle) SDL_DestroyTexture(g.handle);
-    gpu_.clear();
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    sdl_ = nullptr;
-    target_ = nullptr;
-    invalidate();
-}
-
-bool SceneRenderer::ensureRenderer(SDL_Surface* target) {
-    if (sdl_ && target == target_) return true;
-    dropRenderer();
-    sdl_ = SDL_CreateSoftwareRenderer(target);
-    if (!sdl_) {
-        log("SceneRenderer: can't create a software renderer: %s", SDL_GetError());
-        return false;
-    }
-    target_ = target;
-    return true;
-}
-
-SceneRenderer::GpuTexture* SceneRenderer::gpuTexture(Texture2D* texture) {
-    auto it = gpu_.find(texture);
-    if (it != gpu_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second;
-    }
-    GpuTexture g;
-    g.texture = texture;
-    g.lastUsed = frame_;
-    // Two transparent texels of padding right and below: see texCoord().
-    SDL_Surface* src = texture->surface();
-    SDL_Surface* padded =
-        SDL_CreateRGBSurfaceWithFormat(0, src->w + kPad, src->h + kPad, 32, SDL_PIXELFORMAT_RGBA32);
-    if (padded) {
-        SDL_FillRect(padded, nullptr, 0);
-        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(src, nullptr, padded, nullptr);
-        g.opaque = true;
-        for (int y = 0; y < src->h && g.opaque; ++y) {
-            const auto* row = static_cast<const uint8_t*>(src->pixels) + y * src->pitch;
-            for (int x = 0; x < src->w; ++x)
-                if (row[x * 4 + 3] != 255) {  // RGBA32: alpha is the fourth byte
-                    g.opaque = false;
-                    break;
-                }
-        }
-        g.width = static_cast<float>(padded->w);
-        g.height = static_cast<float>(padded->h);
-        g.handle = SDL_CreateTextureFromSurface(sdl_, padded);
-        SDL_FreeSurface(padded);
-    }
-    if (!g.handle) {
-        log("SceneRenderer: can't upload texture %s: %s", texture->key().c_str(), SDL_GetError());
-    } else {
-        SDL_SetTextureBlendMode(g.handle, SDL_BLENDMODE_BLEND);
-    }
-    return &gpu_.emplace(texture, std::move(g)).first->second;
-}
-
-void SceneRenderer::pruneTextures() {
-    for (auto it = gpu_.begin(); it != gpu_.end();) {
-        // Gone from every node (an old label text, say) or unused for a while.
-        const bool orphan = it->second.texture->referenceCount() == 1;
-        if (orphan || frame_ - it->second.lastUsed > kTextureKeepFrames) {
-            if (it->second.handle) SDL_DestroyTexture(it->second.handle);
-            it = gpu_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-// Quads go to SDL as triangles sharing the bottom-left/top-right diagonal (on screen), which SDL's
-// software renderer never turns into a scaled blit (a blit's result depends on the clip rectangle,
-// so dirty-region redraws would not match full ones). Its triangles take texture coordinates as
-// whole texels and pull the largest one in by a texel, dropping a column and a row; so the far
-// edge is handed over one texel further out, inside the padding. Quarter texels keep float
-// error off the texel boundaries.
-void SceneRenderer::appendQuad(const GpuTexture& gpu, const QuadVertex* quad, const SDL_FPoint* p,
-                               SDL_Color colour) {
-    if (gpu.width <= 0 || gpu.height <= 0) return;
-    float minU = quad[0].uv.x, minV = quad[0].uv.y;
-    for (int k = 1; k < 4; ++k) {
-        minU = std::min(minU, quad[k].uv.x);
-        minV = std::min(minV, quad[k].uv.y);
-    }
-    constexpr float far = 1.25f;
-    const int base = static_cast<int>(scratch_.size());
-    for (int k = 0; k < 4; ++k) {
-        SDL_Vertex v;
-        v.position = p[k];
-        v.color = colour;
-        v.tex_coord = {(quad[k].uv.x + (quad[k].uv.x > minU ? far : 0.25f)) / gpu.width,
-                       (quad[k].uv.y + (quad[k].uv.y > minV ? far : 0.25f)) / gpu.height};
-        scratch_.push_back(v);
-    }
-    // Corners: 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left (of the frame). Mirrored
-    // or turned, the 0-2 diagonal may run top-left to bottom-right on screen: use 1-3 then.
-    const bool blitDiagonal = (p[0].x - p[2].x) * (p[0].y - p[2].y) > 0;
-    static constexpr int kDiagonal02[6] = {0, 1, 2, 0, 2, 3};
-    static constexpr int kDiagonal13[6] = {1, 2, 3, 1, 3, 0};
-    for (int k : blitDiagonal ? kDiagonal13 : kDiagonal02) scratchIndices_.push_back(base + k);
+void SceneRenderer::clear(const SDL_Rect& r) {
+    SDL_FillRect(target_, &r, SDL_MapRGBA(target_->format, 0, 0, 0, 255));
 }
 
 SDL_FPoint SceneRenderer::toScreen(Vec2 p) const {
@@ -267,83 +162,50 @@ void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
     if (batch) collector_.popBatchTexture();
 }
 
-void SceneRenderer::flushSdl() {
-    if (!sdlPending_) return;
-    SDL_RenderFlush(sdl_);
-    sdlPending_ = false;
-}
-
-void SceneRenderer::submitGeometry(GpuTexture& gpu, bool plain) {
-    if (!gpu.handle || scratch_.empty()) return;
-    // An opaque picture drawn plain replaces what is under it: SDL copies such triangles
-    // straight, much faster than blending each pixel, to the same result.
-    SDL_SetTextureBlendMode(gpu.handle,
-                            gpu.opaque && plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl_, gpu.handle, scratch_.data(), static_cast<int>(scratch_.size()),
-                       scratchIndices_.data(), static_cast<int>(scratchIndices_.size()));
-    sdlPending_ = true;
-    scratch_.clear();
-    scratchIndices_.clear();
-}
-
 void SceneRenderer::drawItems(const SDL_Rect& clip) {
     auto& items = collector_.items();
-    const bool direct = QuadBlit::canWrite(target_);
-    size_t i = 0;
-    while (i < items.size()) {
-        if (!overlaps(itemBounds_[i], clip)) {
-            ++i;
-            continue;
+    Texture2D* runTexture = nullptr;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!overlaps(itemBounds_[i], clip)) continue;
+        const DrawItem& item = items[i];
+        SDL_Surface* picture = item.texture ? item.texture->surface() : nullptr;
+        if (!picture) continue;
+        // A run of one texture counts as one draw call, as it would on a GPU.
+        if (item.texture != runTexture) {
+            runTexture = item.texture;
+            ++stats_.drawCalls;
         }
-        // One run: this item and every later one of the same texture that touches the clip,
-        // up to the first touching item of another texture. Upright quads are written straight
-        // into the target; the others (turned, skewed) go to SDL as one batch of triangles.
-        Texture2D* texture = items[i].texture;
-        GpuTexture* gpu = gpuTexture(texture);
-        scratch_.clear();
-        scratchIndices_.clear();
-        size_t j = i;
-        bool plain = true;  // untinted and fully opaque
-        bool drew = false;
-        for (; j < items.size(); ++j) {
-            if (!overlaps(itemBounds_[j], clip)) continue;
-            if (items[j].texture != texture) break;
-            const DrawItem& item = items[j];
-            const SDL_Color c{item.color.r, item.color.g, item.color.b, item.opacity};
-            const size_t quadCount = item.quads.size() / 4;
-            for (size_t q = 0; q < quadCount; ++q) {
-                const QuadVertex* quad = &item.quads[q * 4];
-                SDL_FPoint p[4];
-                Vec2 uv[4];
-                for (int k = 0; k < 4; ++k) {
-                    p[k] = toScreen(quad[k].pos);
-                    uv[k] = quad[k].uv;
-                }
-                if (direct && gpu->handle && blit_.plan(p, uv)) {
-                    // What SDL still holds lands first, to keep the drawing order.
-                    submitGeometry(*gpu, plain);
-                    plain = true;
-                    flushSdl();
-                    blit_.draw(target_, clip, texture->surface(), c);
-                } else {
-                    plain = plain && item.opacity == 255 && item.color == Color3B{255, 255, 255};
-                    appendQuad(*gpu, quad, p, c);
-                }
-                drew = true;
+        const SDL_Color c{item.color.r, item.color.g, item.color.b, item.opacity};
+        const size_t quadCount = item.quads.size() / 4;
+        for (size_t q = 0; q < quadCount; ++q) {
+            const QuadVertex* quad = &item.quads[q * 4];
+            SDL_FPoint p[4];
+            Vec2 uv[4];
+            for (int k = 0; k < 4; ++k) {
+                p[k] = toScreen(quad[k].pos);
+                uv[k] = quad[k].uv;
             }
-            ++stats_.spritesDrawn;
+            if (blit_.plan(p, uv)) blit_.draw(target_, clip, picture, c);
         }
-        submitGeometry(*gpu, plain);
-        if (drew && gpu->handle) ++stats_.drawCalls;
-        i = j;
+        ++stats_.spritesDrawn;
     }
 }
 
 std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
                                             const SDL_Rect& viewport, bool forceFull) {
     stats_ = Stats();
-    ++frame_;
-    if (!target || !ensureRenderer(target)) return {};
+    if (!target || !QuadBlit::canWrite(target)) {
+        if (target && target != warnedTarget_) {
+            logWarning("SceneRenderer: can't draw into a %s surface",
+                       SDL_GetPixelFormatName(target->format->format));
+            warnedTarget_ = target;
+        }
+        return {};
+    }
+    if (target != target_) {
+        target_ = target;
+        invalidate();
+    }
     const SDL_Rect whole{0, 0, target->w, target->h};
     SDL_Rect vp;
     if (!SDL_IntersectRect(&viewport, &whole, &vp)) vp = SDL_Rect{0, 0, 0, 0};
@@ -359,6 +221,13 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
         scale_ = scale;
         designH_ = design.height;
         invalidate();
+    }
+
+    // Another scene on screen: the pictures only the last one used go (the cache would keep
+    // them for the whole run otherwise).
+    if (scene != lastScene_) {
+        lastScene_ = scene;
+        TextureCache::shared().removeUnusedTextures();
     }
 
     // What the scene draws now, node by node.
@@ -389,7 +258,8 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
         SDL_Rect b{0, 0, 0, 0};
         if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
         itemBounds_[i] = b;
-        gpuTexture(item.texture);  // keeps what is on screen uploaded
+        // Pictures not decoded yet start now, all of this frame's side by side.
+        if (item.texture && !emptyRect(b)) item.texture->prepare();
 
         const unsigned char tint[4] = {item.color.r, item.color.g, item.color.b, item.opacity};
         h = fnv(h, tint, sizeof tint);
@@ -454,35 +324,24 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
             full = true;
     }
 
+    const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (full) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderClear(sdl_);
-        sdlPending_ = true;
-        if (!emptyRect(vp)) {
-            SDL_RenderSetClipRect(sdl_, &vp);
-            drawItems(vp);
-        }
+        clear(whole);
+        if (!emptyRect(vp)) drawItems(vp);
         rects = {whole};
         stats_.fullRedraw = true;
         stats_.pixelsRedrawn = area(whole);
     } else {
         for (const SDL_Rect& r : rects) {
-            SDL_RenderSetClipRect(sdl_, &r);
-            SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-            SDL_RenderFillRect(sdl_, &r);
-            sdlPending_ = true;
+            clear(r);
             drawItems(r);
             stats_.pixelsRedrawn += area(r);
         }
     }
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_RenderFlush(sdl_);
-    sdlPending_ = false;
+    if (locked) SDL_UnlockSurface(target);
 
     drawn_ = std::move(now);
     valid_ = true;
-    pruneTextures();
     return rects;
 }
 

@@ -17,8 +17,8 @@ namespace eng {
 
 class Node;
 
-// Draws a scene into a software surface: upright quads (most sprites) are written straight
-// into it (QuadBlit), turned ones go through SDL's software renderer. Design points map onto
+// Draws a scene into a 32-bit software surface; every quad is written straight into it by
+// QuadBlit, which keeps no copy of any picture. Design points map onto
 // `viewport` (scale = viewport.w / design width, y flipped); the edges of the target outside
 // the viewport stay black. Only what changed since the last call is redrawn: each node's
 // drawing is remembered, the old and new screen bounds of whatever changed are merged into a
@@ -46,8 +46,6 @@ class SceneRenderer {
     const Stats& lastStats() const { return stats_; }
     // Forgets what was drawn: the next render is a full redraw.
     void invalidate();
-    // Textures currently copied into the renderer (those on screen and recently used ones).
-    size_t uploadedTextureCount() const { return gpu_.size(); }
     // Design size used for the mapping; zero (the default) means the director's.
     void setDesignSize(Size s) { designSize_ = s; }
 
@@ -59,44 +57,22 @@ class SceneRenderer {
         SDL_Rect bounds{};  // target pixels
         size_t order = 0;
     };
-    struct GpuTexture {
-        RefPtr<Texture2D> texture;
-        SDL_Texture* handle = nullptr;
-        float width = 0, height = 0;  // uploaded size, with padding
-        bool opaque = false;          // no transparent texel
-        unsigned long lastUsed = 0;
-    };
-
-    bool ensureRenderer(SDL_Surface* target);
-    void dropRenderer();
-    GpuTexture* gpuTexture(Texture2D* texture);
-    // Adds one quad, whose corners are at screen points `p`, to the triangles of `gpu`.
-    void appendQuad(const GpuTexture& gpu, const QuadVertex* quad, const SDL_FPoint* p,
-                    SDL_Color colour);
-    void pruneTextures();
+    // Fills `r` of the target with opaque black.
+    void clear(const SDL_Rect& r);
     SDL_FPoint toScreen(Vec2 designPoint) const;
     void visit(Node* node, const AffineTransform& parentWorld);
     void drawItems(const SDL_Rect& clip);
-    // Hands the triangles gathered for `gpu` to SDL.
-    void submitGeometry(GpuTexture& gpu, bool plain);
-    // Lets SDL finish what it was given before pixels are written straight into the target.
-    void flushSdl();
-
     SDL_Surface* target_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
+    const SDL_Surface* warnedTarget_ = nullptr;
+    const Node* lastScene_ = nullptr;  // compared only, never followed
     SDL_Rect viewport_{};
     Size designSize_;
     float scale_ = 1;
     float designH_ = 512;
     Renderer collector_;
     std::unordered_map<unsigned long, Drawn> drawn_;  // by node uniqueId
-    std::unordered_map<Texture2D*, GpuTexture> gpu_;
     std::vector<SDL_Rect> itemBounds_;
-    std::vector<SDL_Vertex> scratch_;
-    std::vector<int> scratchIndices_;
     QuadBlit blit_;
-    bool sdlPending_ = false;
-    unsigned long frame_ = 0;
     bool valid_ = false;
     Stats stats_;
 };

@@ -4,32 +4,77 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
+#include "engine/render/image.h"
+#include "engine/render/png_decode.h"
 
 namespace eng {
 
 RefPtr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, const std::string& key) {
     if (!surface) return nullptr;
+    // Converted once here, so that drawing never converts a pixel.
     SDL_Surface* rgba = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (surface->format->format != kTexturePixelFormat) {
+        rgba = SDL_ConvertSurfaceFormat(surface, kTexturePixelFormat, 0);
         SDL_FreeSurface(surface);
         if (!rgba) {
-            log("Texture: can't convert %s to RGBA: %s", key.c_str(), SDL_GetError());
+            log("Texture: can't convert %s: %s", key.c_str(), SDL_GetError());
             return nullptr;
         }
     }
     auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
     texture->surface_ = rgba;
+    texture->width_ = rgba->w;
+    texture->height_ = rgba->h;
     texture->key_ = key;
     return texture;
 }
 
+RefPtr<Texture2D> Texture2D::createDecoding(const std::string& path, int w, int h) {
+    auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
+    texture->width_ = w;
+    texture->height_ = h;
+    texture->key_ = path;
+    texture->toDecode_ = true;
+    return texture;
+}
+
+void Texture2D::prepare() const {
+    if (!toDecode_) return;
+    toDecode_ = false;
+    pending_ = std::async(std::launch::async, [path = key_] {
+        Decoded d;
+        d.surface = decodePNG(path, d.error);
+        return d;
+    });
+}
+
+SDL_Surface* Texture2D::surface() const {
+    prepare();
+    if (pending_.valid()) {
+        Decoded d = pending_.get();
+        if (d.surface && (d.surface->w != width_ || d.surface->h != height_)) {
+            d.error = "picture " + key_ + " changed size while loading";
+            SDL_FreeSurface(d.surface);
+            d.surface = nullptr;
+        }
+        if (!d.surface) logWarning("Texture: %s", d.error.c_str());
+        surface_ = d.surface;
+    }
+    return surface_;
+}
+
 Texture2D::~Texture2D() {
+    // A decode still running finishes first: its pixels are ours to free.
+    if (pending_.valid()) surface_ = pending_.get().surface;
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-int Texture2D::pixelsWide() const { return surface_ ? surface_->w : 0; }
-int Texture2D::pixelsHigh() const { return surface_ ? surface_->h : 0; }
+size_t Texture2D::byteSize() const {
+    return surface_ ? size_t(surface_->pitch) * size_t(surface_->h) : 0;
+}
+
+int Texture2D::pixelsWide() const { return width_; }
+int Texture2D::pixelsHigh() const { return height_; }
 
 Size Texture2D::contentSize() const {
     float k = Director::shared().contentScaleFactor();

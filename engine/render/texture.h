@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <string>
 
 #include "engine/base/ref.h"
@@ -9,25 +10,42 @@ struct SDL_Surface;
 
 namespace eng {
 
-// A picture in memory (RGBA pixels). Its size in points is its pixel size divided by the
-// director's content scale factor.
+// A picture in memory, held once: its pixels in kTexturePixelFormat (see image.h). Its size in
+// points is its pixel size divided by the director's content scale factor. A picture loaded
+// from a PNG knows its size at once (from the header) but decodes only when something is
+// about to draw it, on a worker thread, side by side with the other pictures of that frame:
+// a picture no screen shows takes no memory.
 class Texture2D : public Ref {
   public:
-    // Takes ownership of `surface` (converted to RGBA32). Null surface gives null.
+    // Takes ownership of `surface` (converted to kTexturePixelFormat). Null surface gives null.
     static RefPtr<Texture2D> createWithSurface(SDL_Surface* surface, const std::string& key);
+    // The PNG at `path`, whose header said w x h, decoded when first needed.
+    static RefPtr<Texture2D> createDecoding(const std::string& path, int w, int h);
     int pixelsWide() const;
     int pixelsHigh() const;
     Size contentSize() const;  // points
-    SDL_Surface* surface() const { return surface_; }
+    // Starts decoding on a worker if the pixels are not there yet (the renderer calls it for
+    // every picture of a frame before drawing any).
+    void prepare() const;
+    // The pixels; decodes them or waits for the decode. Null if that failed (logged once).
+    SDL_Surface* surface() const;
+    // Whether the pixels are in memory.
+    bool decoded() const { return surface_ != nullptr; }
     const std::string& key() const { return key_; }  // file path or label text key
-    // Backend data (e.g. an SDL_Texture for the current renderer), owned by the renderer.
-    void* backendHandle = nullptr;
-    void* backendOwner = nullptr;
+    // Bytes its pixels take.
+    size_t byteSize() const;
 
   private:
     Texture2D() = default;
     ~Texture2D() override;
-    SDL_Surface* surface_ = nullptr;
+    struct Decoded {
+        SDL_Surface* surface = nullptr;
+        std::string error;
+    };
+    mutable SDL_Surface* surface_ = nullptr;
+    mutable std::future<Decoded> pending_;
+    mutable bool toDecode_ = false;  // a file whose pixels were never asked for
+    int width_ = 0, height_ = 0;
     std::string key_;
 };
 

@@ -3,6 +3,8 @@
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
 #include "engine/render/image.h"
+#include "engine/render/picture_size.h"
+#include "engine/render/png_decode.h"
 
 namespace eng {
 
@@ -23,7 +25,12 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     }
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
-    auto texture = Texture2D::createWithSurface(loadImageRGBA(full), full);
+    // A PNG decodes when first drawn (see Texture2D); anything else loads here.
+    int w = 0, h = 0;
+    const bool png = full.size() > 4 && full.compare(full.size() - 4, 4, ".png") == 0;
+    auto texture = png && pictureSizeAllowed(full) && readPNGSize(full, w, h)
+                       ? Texture2D::createDecoding(full, w, h)
+                       : Texture2D::createWithSurface(loadImageRGBA(full), full);
     if (!texture) {
         log("TextureCache: can't load picture %s", file.c_str());
         return nullptr;
@@ -41,6 +48,12 @@ Texture2D* TextureCache::textureForKey(const std::string& file) const {
     return it != textures_.end() ? it->second.get() : nullptr;
 }
 
+size_t TextureCache::byteSize() const {
+    size_t total = 0;
+    for (const auto& [path, texture] : textures_) total += texture->byteSize();
+    return total;
+}
+
 void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = textures_.begin(); it != textures_.end(); ++it) {
         if (it->second.get() == texture) {
@@ -48,6 +61,19 @@ void TextureCache::removeTexture(Texture2D* texture) {
             return;
         }
     }
+}
+
+size_t TextureCache::removeUnusedTextures() {
+    size_t freed = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->referenceCount() == 1) {
+            freed += it->second->byteSize();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return freed;
 }
 
 void TextureCache::removeAll() { textures_.clear(); }

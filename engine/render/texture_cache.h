@@ -19,7 +19,12 @@ class TextureCache {
     Texture2D* addImage(const std::string& file);
     // The cached texture of `file`, or null (no loading).
     Texture2D* textureForKey(const std::string& file) const;
+    // Bytes the cached pictures' pixels take (those decoded).
+    size_t byteSize() const;
     void removeTexture(Texture2D* texture);
+    // Lets go of the pictures that only the cache holds (no sprite, frame or font uses them);
+    // they load again when asked for. Returns the bytes freed.
+    size_t removeUnusedTextures();
     void removeAll();
     size_t count() const { return textures_.size(); }
 

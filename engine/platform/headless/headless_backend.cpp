@@ -5,6 +5,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
+#include "engine/render/image.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/scene/scene.h"
 
@@ -21,7 +22,7 @@ HeadlessBackend::HeadlessBackend(const BackendOptions& options)
 HeadlessBackend::~HeadlessBackend() { close(); }
 
 bool HeadlessBackend::open() {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, kTexturePixelFormat);
     if (!surface_) {
         logWarning("Headless: cannot make a %dx%d picture: %s", width_, height_, SDL_GetError());
         return false;

@@ -4,8 +4,9 @@
 
 namespace eng {
 
-// No display, no sound card: frames are drawn into an offscreen RGBA picture with the same
-// renderer as the window, and time advances by exactly 1/60 s a frame.
+// No display, no sound card: frames are drawn into an offscreen picture laid out as the usual
+// window surface is, with the same renderer as the window, and time advances by exactly 1/60 s
+// a frame.
 class HeadlessBackend : public Backend {
   public:
     explicit HeadlessBackend(const BackendOptions& options);

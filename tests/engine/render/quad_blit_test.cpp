@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/blend_row.h"
+
 namespace eng {
 namespace {
 
@@ -81,6 +83,23 @@ std::vector<QuadCase> cases() {
          {{10.2f, 33.7f}, {18.9f, 33.7f}, {18.9f, 20.5f}, {10.2f, 20.5f}},
          {{0, 0}, {0, 8}, {12, 8}, {12, 0}},
          {255, 255, 255, 255}},
+        // Turned and skewed quads go through the inverse affine map.
+        {"turned 30 degrees",
+         {{13.206f, 22.696f}, {28.794f, 31.696f}, {34.794f, 21.304f}, {19.206f, 12.304f}},
+         {{0, 8}, {12, 8}, {12, 0}, {0, 0}},
+         {255, 255, 255, 255}},
+        {"turned 135 degrees, tinted",
+         {{25.836f, 4.022f}, {4.622f, 25.236f}, {18.764f, 39.378f}, {39.978f, 18.164f}},
+         {{0, 8}, {12, 8}, {12, 0}, {0, 0}},
+         {200, 255, 90, 170}},
+        {"skewed",
+         {{6.2f, 36.5f}, {30.7f, 36.5f}, {40.1f, 14.2f}, {15.6f, 14.2f}},
+         {{0, 8}, {12, 8}, {12, 0}, {0, 0}},
+         {255, 255, 255, 255}},
+        {"turned frame, turned on screen",
+         {{20.587f, 36.012f}, {35.622f, 30.54f}, {27.413f, 7.988f}, {12.378f, 13.46f}},
+         {{0, 0}, {0, 8}, {12, 8}, {12, 0}},
+         {255, 255, 255, 255}},
     };
 }
 
@@ -140,15 +159,93 @@ TEST(QuadBlit, TexelsLandOnTheirPixelsAndBlend) {
     EXPECT_EQ(px(10, 14), (std::vector<int>{100, 100, 100}));
 }
 
-TEST(QuadBlit, TurnedOrSkewedQuadsAreLeftToTheTriangles) {
+TEST(QuadBlit, TurnedQuadShowsItsTexelsInPlace) {
+    // A picture turned a quarter on the screen through the affine path, and the same picture
+    // stored turned and drawn upright: the same pixels, both placed where they belong.
+    Surface tex(12, 8, SDL_PIXELFORMAT_RGBA32);
+    paintPicture(tex);
+    Surface viaAffine(30, 30, SDL_PIXELFORMAT_RGB888), viaTable(30, 30, SDL_PIXELFORMAT_RGB888);
+    fillBackground(viaAffine.s);
+    fillBackground(viaTable.s);
+    // Screen corners of the picture turned a quarter: its bottom edge runs up the screen.
+    const SDL_FPoint turned[4] = {{5, 17}, {5, 5}, {13, 5}, {13, 17}};
     QuadBlit blit;
-    const SDL_FPoint turned[4] = {{10, 20}, {20, 10}, {30, 20}, {20, 30}};
-    EXPECT_FALSE(blit.plan(turned, kUpright));
-    const SDL_FPoint upright[4] = {{0, 10}, {10, 10}, {10, 0}, {0, 0}};
-    const Vec2 skewed[4] = {{0, 8}, {12, 6}, {12, 0}, {0, 2}};
-    EXPECT_FALSE(blit.plan(upright, skewed));
+    ASSERT_TRUE(blit.plan(turned, kUpright));
+    EXPECT_FALSE(blit.upright());
+    // Nudged off the axes by a hair, so the affine path is taken for sure.
+    const SDL_FPoint nudged[4] = {{5, 17}, {5.01f, 5}, {13.01f, 5}, {13, 17}};
+    ASSERT_TRUE(blit.plan(nudged, kUpright));
+    ASSERT_FALSE(blit.upright());
+    blit.draw(viaAffine.s, {0, 0, 30, 30}, tex.s, {255, 255, 255, 255});
+    // The same on-screen picture as an upright quad over texels read down the columns.
+    const Vec2 down[4] = {{0, 8}, {0, 0}, {12, 0}, {12, 8}};
+    const SDL_FPoint upright[4] = {{5, 17}, {13, 17}, {13, 5}, {5, 5}};
+    ASSERT_TRUE(blit.plan(upright, down));
+    ASSERT_TRUE(blit.upright());
+    blit.draw(viaTable.s, {0, 0, 30, 30}, tex.s, {255, 255, 255, 255});
+    EXPECT_EQ(rgb(viaAffine.s), rgb(viaTable.s));
+    // Texel (0, 0), opaque, lands at the bottom-right corner of the turned picture.
+    Uint8 r, g, b;
+    SDL_GetRGB(static_cast<const Uint32*>(viaAffine.s->pixels)[16 * (viaAffine.s->pitch / 4) + 12],
+               viaAffine.s->format, &r, &g, &b);
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{3, 5, 0}));
+}
+
+TEST(QuadBlit, QuadsWithNoAreaDrawNothing) {
+    QuadBlit blit;
+    const SDL_FPoint flat[4] = {{0, 10}, {10, 10}, {10, 10}, {0, 10}};
+    EXPECT_FALSE(blit.plan(flat, kUpright));
+    const SDL_FPoint line[4] = {{0, 0}, {10, 10}, {20, 20}, {10, 10}};
+    EXPECT_FALSE(blit.plan(line, kUpright));
     Surface small16(4, 4, SDL_PIXELFORMAT_RGB565);
     EXPECT_FALSE(QuadBlit::canWrite(small16.s));
+}
+
+// The vector blend must give the scalar loop's bytes for every alpha, tint and layout.
+TEST(BlendRow, VectorLoopMatchesScalarLoop) {
+    std::vector<uint32_t> src, background;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 263; ++i) {
+        uint32_t v = next();
+        // Runs of see-through and opaque texels, as sprites have, among partial ones.
+        const int run = (i / 9) % 3;
+        if (run == 0) v &= 0x00FFFFFFu;
+        if (run == 1) v |= 0xFF000000u;
+        src.push_back(v);
+        background.push_back(next() & 0x00FFFFFFu);
+    }
+    struct Tint {
+        uint8_t bytes[4];
+    };
+    const Tint tints[] = {{255, 255, 255, 255},
+                          {255, 255, 255, 120},
+                          {30, 200, 255, 255},
+                          {0, 0, 0, 0},
+                          {17, 99, 254, 1}};
+    for (const auto& tint : tints)
+        for (bool swap : {false, true})
+            for (uint32_t alphaBits : {0u, 0xFF000000u}) {
+                RowBlend how;
+                std::copy(std::begin(tint.bytes), std::end(tint.bytes), how.tint);
+                how.swapRedBlue = swap;
+                how.alphaBits = alphaBits;
+                std::vector<uint32_t> fast = background, slow = background;
+                for (uint32_t& d : fast) d |= alphaBits;
+                for (uint32_t& d : slow) d |= alphaBits;
+                // Odd lengths and offsets reach the tail loop too.
+                blendRow(fast.data() + 1, src.data() + 2, 258, how);
+                blendRowScalar(slow.data() + 1, src.data() + 2, 258, how);
+                ASSERT_EQ(fast, slow) << int(tint.bytes[0]) << " " << swap << " " << alphaBits;
+            }
+    // Spot checks against the formula: half-covered grey over black and white.
+    RowBlend plain;
+    const uint32_t half = 0x80646464u;
+    uint32_t onBlack = 0, onWhite = 0x00FFFFFFu;
+    blendRowScalar(&onBlack, &half, 1, plain);
+    blendRowScalar(&onWhite, &half, 1, plain);
+    EXPECT_EQ(onBlack, 0x00323232u);  // 100 * 128 / 255 = 50.2
+    EXPECT_EQ(onWhite, 0x00B1B1B1u);  // (100 * 128 + 255 * 127) / 255 = 177.2
 }
 
 }  // namespace

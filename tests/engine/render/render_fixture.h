@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -89,6 +90,14 @@ class RenderFixture : public ::testing::Test {
     std::string root_;
 };
 
+// prefix + n + suffix, built by appending (GCC 12 warns falsely on "x" + std::string).
+inline std::string numbered(const char* prefix, int n, const char* suffix) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    s += suffix;
+    return s;
+}
+
 // One frame entry of a format-2 sheet.
 struct SheetFrame {
     std::string name;
@@ -123,10 +132,13 @@ inline std::string sheetXml(const std::vector<SheetFrame>& frames, const std::st
     return s;
 }
 
-// RGBA of a pixel of an RGBA32 surface.
+// A pixel of a 32-bit surface of any layout, as 0xRRGGBBAA.
 inline uint32_t pixelAt(SDL_Surface* s, int x, int y) {
-    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+    return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
 }
 
 }  // namespace eng::test

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/render/image.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/label_bmfont.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_batch_node.h"
@@ -10,9 +12,10 @@
 namespace eng::test {
 namespace {
 
+// A target in the layout of the window and the headless picture unless told otherwise.
 struct Surface {
-    explicit Surface(int w, int h)
-        : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)) {}
+    explicit Surface(int w, int h, Uint32 format = kTexturePixelFormat)
+        : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {}
     ~Surface() { SDL_FreeSurface(s); }
     SDL_Surface* s;
 };
@@ -46,8 +49,7 @@ class SceneRendererTest : public RenderFixture {
         });
         std::vector<SheetFrame> frames;
         for (int i = 0; i < 12; ++i)
-            frames.push_back(
-                {"c" + std::to_string(i) + ".png", (i % 4) * 16, (i / 4) * 16, 16, 16});
+            frames.push_back({numbered("c", i, ".png"), (i % 4) * 16, (i / 4) * 16, 16, 16});
         frames.push_back({"rot.png", 0, 48, 8, 16, true});  // stored as 16 x 8
         writeFile("sheet.plist", sheetXml(frames, "sheet.png", "{64,64}"));
         ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
@@ -59,7 +61,7 @@ class SceneRendererTest : public RenderFixture {
         root_ = Node::create();
     }
     RefPtr<Sprite> cell(int i, Vec2 at) {
-        auto s = Sprite::createWithSpriteFrameName("c" + std::to_string(i % 12) + ".png");
+        auto s = Sprite::createWithSpriteFrameName(numbered("c", i % 12, ".png"));
         s->setPosition(at);
         return s;
     }
@@ -265,8 +267,9 @@ TEST_F(SceneRendererTest, StillFrameRedrawsNothing) {
     EXPECT_TRUE(renderer.lastStats().fullRedraw);
 }
 
-TEST_F(SceneRendererTest, TexturesNobodyHoldsAreReleased) {
-    // A changing text makes a new texture every frame; the old copies must not pile up.
+TEST_F(SceneRendererTest, RendererHoldsNoPicture) {
+    // A changing text makes a new texture every frame: the renderer keeps no copy of it and
+    // no reference to it, so the old ones go as soon as the sprite lets go.
     writeSolidPNG("a.png", 8, 8, 0xFFFFFFFF);
     auto sprite = Sprite::create("a.png");
     sprite->setPosition({50, 50});
@@ -279,10 +282,11 @@ TEST_F(SceneRendererTest, TexturesNobodyHoldsAreReleased) {
         auto text = Texture2D::createWithSurface(s, "text" + std::to_string(i));
         sprite->setDisplayFrame(SpriteFrame::create(text.get(), Rect(0, 0, 4.0f + i, 4), false,
                                                     Vec2(), Size(4.0f + i, 4)));
+        const int held = text->referenceCount();
         renderer.render(root_.get(), target.s, {0, 0, 320, 512});
         EXPECT_EQ(pixelAt(target.s, 50, 512 - 50), 0xC86400FFu);
+        EXPECT_EQ(text->referenceCount(), held);
     }
-    EXPECT_LE(renderer.uploadedTextureCount(), 2u);
 }
 
 // Two renderers watch the same scene change frame after frame: one redraws only what changed,
@@ -294,82 +298,145 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
     };
     for (const Setup& setup :
          {Setup{360, 560, {20, 24, 320, 512}}, Setup{640, 1024, {0, 0, 640, 1024}},
-          Setup{500, 700, {10, 3, 480, 768}}}) {
-        SCOPED_TRACE(setup.viewport.w);
-        root_ = Node::create();
-        auto batch = SpriteBatchNode::create("sheet.png", 64);
-        std::vector<RefPtr<Sprite>> cells;
-        for (int i = 0; i < 24; ++i) {
-            auto s = cell(i, {20.0f + (i % 6) * 45, 60.0f + (i / 6) * 50});
-            if (i % 5 == 0) s->addChild(cell(i + 3, {8, 8}).get());
-            batch->addChild(s.get(), i % 3);
-            cells.push_back(s);
-        }
-        root_->addChild(batch.get());
-        auto loose = Sprite::create("other.png");
-        loose->setPosition({160, 300});
-        root_->addChild(loose.get(), 1);
-        // Two overlapping sprites that swap places in the drawing order now and then.
-        auto under = cell(4, {250, 450}), over = cell(5, {256, 454});
-        batch->addChild(under.get(), 5);
-        batch->addChild(over.get(), 5);
-        auto turned = Sprite::createWithSpriteFrameName("rot.png");
-        turned->setPosition({40, 400});
-        root_->addChild(turned.get(), 2);
-        auto mirrored = Sprite::create("other.png");
-        root_->addChild(mirrored.get(), 3);
+          Setup{500, 700, {10, 3, 480, 768}}})
+        for (Uint32 format : {kTexturePixelFormat, Uint32(SDL_PIXELFORMAT_RGBA32)}) {
+            SCOPED_TRACE(setup.viewport.w);
+            SCOPED_TRACE(SDL_GetPixelFormatName(format));
+            root_ = Node::create();
+            auto batch = SpriteBatchNode::create("sheet.png", 64);
+            std::vector<RefPtr<Sprite>> cells;
+            for (int i = 0; i < 24; ++i) {
+                auto s = cell(i, {20.0f + (i % 6) * 45, 60.0f + (i / 6) * 50});
+                if (i % 5 == 0) s->addChild(cell(i + 3, {8, 8}).get());
+                batch->addChild(s.get(), i % 3);
+                cells.push_back(s);
+            }
+            root_->addChild(batch.get());
+            auto loose = Sprite::create("other.png");
+            loose->setPosition({160, 300});
+            root_->addChild(loose.get(), 1);
+            // Two overlapping sprites that swap places in the drawing order now and then.
+            auto under = cell(4, {250, 450}), over = cell(5, {256, 454});
+            batch->addChild(under.get(), 5);
+            batch->addChild(over.get(), 5);
+            auto turned = Sprite::createWithSpriteFrameName("rot.png");
+            turned->setPosition({40, 400});
+            root_->addChild(turned.get(), 2);
+            auto mirrored = Sprite::create("other.png");
+            root_->addChild(mirrored.get(), 3);
 
-        Surface incremental(setup.targetW, setup.targetH), full(setup.targetW, setup.targetH);
-        SceneRenderer dirty, reference;
-        int partialFrames = 0;
-        std::vector<RefPtr<Sprite>> added;
-        for (int frame = 0; frame < 40; ++frame) {
-            SCOPED_TRACE(frame);
-            const float t = static_cast<float>(frame);
-            cells[1]->setPosition({20.0f + t * 3.3f, 60.0f + t * 1.7f});              // moving
-            cells[7]->setRotation(t * 13.0f);                                         // rotating
-            cells[9]->setOpacity(static_cast<uint8_t>(255 - frame * 6));              // fading
-            cells[13]->setScale(1.0f + 0.05f * static_cast<float>(frame % 7));        // pulsing
-            cells[14]->setColor({255, static_cast<uint8_t>(frame * 6), 80});          // tinting
-            if (frame % 4 == 0) cells[20]->setVisible(!cells[20]->isVisible());       // blinking
-            if (frame % 6 == 3) batch->reorderChild(cells[frame % 24].get(), frame);  // reorder
-            if (frame % 5 == 2) {                                                     // added
-                auto s = cell(frame, {30.0f + t * 6, 450.0f - t * 4});
-                batch->addChild(s.get());
-                added.push_back(s);
-            }
-            if (frame % 7 == 6 && !added.empty()) {  // removed
-                added.front()->removeFromParentAndCleanup(true);
-                added.erase(added.begin());
-            }
-            if (frame == 20) cells[2]->removeFromParentAndCleanup(true);
-            if (frame % 8 == 5)
-                cells[3]->setDisplayFrame(SpriteFrameCache::shared().spriteFrameByName(
-                    "c" + std::to_string(frame % 12) + ".png"));
-            if (frame % 3 == 1) {  // swapped
-                std::swap(under, over);
-                batch->reorderChild(over.get(), 6);
-                batch->reorderChild(under.get(), 5);
-            }
-            loose->setPosition({160.0f + t * 0.37f, 300.0f});  // sub-pixel steps
-            turned->setRotation(frame % 3 == 0 ? 90.0f : 0.0f);
-            mirrored->setScaleX(frame % 4 < 2 ? -1.0f : 1.0f);
-            mirrored->setScaleY(frame % 6 < 3 ? -1.0f : 1.0f);
-            mirrored->setPosition({200.0f + t, 120.0f});
+            Surface incremental(setup.targetW, setup.targetH, format),
+                full(setup.targetW, setup.targetH, format);
+            SceneRenderer dirty, reference;
+            int partialFrames = 0;
+            std::vector<RefPtr<Sprite>> added;
+            for (int frame = 0; frame < 40; ++frame) {
+                SCOPED_TRACE(frame);
+                const float t = static_cast<float>(frame);
+                cells[1]->setPosition({20.0f + t * 3.3f, 60.0f + t * 1.7f});         // moving
+                cells[7]->setRotation(t * 13.0f);                                    // rotating
+                cells[9]->setOpacity(static_cast<uint8_t>(255 - frame * 6));         // fading
+                cells[13]->setScale(1.0f + 0.05f * static_cast<float>(frame % 7));   // pulsing
+                cells[14]->setColor({255, static_cast<uint8_t>(frame * 6), 80});     // tinting
+                if (frame % 4 == 0) cells[20]->setVisible(!cells[20]->isVisible());  // blinking
+                if (frame % 6 == 3) batch->reorderChild(cells[frame % 24].get(), frame);  // reorder
+                if (frame % 5 == 2) {                                                     // added
+                    auto s = cell(frame, {30.0f + t * 6, 450.0f - t * 4});
+                    batch->addChild(s.get());
+                    added.push_back(s);
+                }
+                if (frame % 7 == 6 && !added.empty()) {  // removed
+                    added.front()->removeFromParentAndCleanup(true);
+                    added.erase(added.begin());
+                }
+                if (frame == 20) cells[2]->removeFromParentAndCleanup(true);
+                if (frame % 8 == 5)
+                    cells[3]->setDisplayFrame(SpriteFrameCache::shared().spriteFrameByName(
+                        "c" + std::to_string(frame % 12) + ".png"));
+                if (frame % 3 == 1) {  // swapped
+                    std::swap(under, over);
+                    batch->reorderChild(over.get(), 6);
+                    batch->reorderChild(under.get(), 5);
+                }
+                loose->setPosition({160.0f + t * 0.37f, 300.0f});  // sub-pixel steps
+                turned->setRotation(frame % 3 == 0 ? 90.0f : 0.0f);
+                mirrored->setScaleX(frame % 4 < 2 ? -1.0f : 1.0f);
+                mirrored->setScaleY(frame % 6 < 3 ? -1.0f : 1.0f);
+                mirrored->setPosition({200.0f + t, 120.0f});
 
-            dirty.render(root_.get(), incremental.s, setup.viewport);
-            if (!dirty.lastStats().fullRedraw) ++partialFrames;
-            reference.render(root_.get(), full.s, setup.viewport, true);
+                dirty.render(root_.get(), incremental.s, setup.viewport);
+                if (!dirty.lastStats().fullRedraw) ++partialFrames;
+                reference.render(root_.get(), full.s, setup.viewport, true);
+                std::string where;
+                ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+            }
+            // Most frames redrew only part of the picture.
+            EXPECT_GT(partialFrames, 30);
+            // And a frame with nothing changed draws nothing, still matching.
+            EXPECT_TRUE(dirty.render(root_.get(), incremental.s, setup.viewport).empty());
             std::string where;
-            ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+            EXPECT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
         }
-        // Most frames redrew only part of the picture.
-        EXPECT_GT(partialFrames, 30);
-        // And a frame with nothing changed draws nothing, still matching.
-        EXPECT_TRUE(dirty.render(root_.get(), incremental.s, setup.viewport).empty());
-        std::string where;
-        EXPECT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
-    }
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+TEST_F(SceneRendererTest, PicturesOfAGoneSceneAreFreedWhenTheNextOneShows) {
+    writeSolidPNG("menu.png", 32, 32, 0x336699FFu);
+    writeSolidPNG("game.png", 16, 16, 0x996633FFu);
+    TextureCache& cache = TextureCache::shared();
+    Surface target(320, 512);
+    SceneRenderer renderer;
+    auto menu = Node::create();
+    menu->addChild(Sprite::create("menu.png").get());
+    renderer.render(menu.get(), target.s, {0, 0, 320, 512});
+    ASSERT_NE(cache.textureForKey(path("menu.png")), nullptr);
+
+    // The game shows while the menu is still held (pushed under it): the menu keeps its art.
+    auto game = Node::create();
+    game->addChild(Sprite::create("game.png").get());
+    renderer.render(game.get(), target.s, {0, 0, 320, 512});
+    EXPECT_NE(cache.textureForKey(path("menu.png")), nullptr);
+
+    // The menu gone, the next scene change lets its art go, but not the sheets' or the game's.
+    menu = nullptr;
+    auto summary = Node::create();
+    game->addChild(summary.get());
+    renderer.render(summary.get(), target.s, {0, 0, 320, 512});
+    EXPECT_EQ(cache.textureForKey(path("menu.png")), nullptr);
+    EXPECT_NE(cache.textureForKey(path("game.png")), nullptr);
+    EXPECT_NE(cache.textureForKey(path("sheet.png")), nullptr);
+    // Asked for again, it loads again.
+    EXPECT_NE(cache.addImage("menu.png"), nullptr);
+}
+
+TEST_F(SceneRendererTest, OnlyPicturesOnScreenAreDecoded) {
+    writeSolidPNG("shown.png", 20, 20, 0x336699FFu);
+    writeSolidPNG("hidden.png", 30, 30, 0x996633FFu);
+    writeSolidPNG("away.png", 40, 40, 0x669933FFu);
+    auto shown = Sprite::create("shown.png"), hidden = Sprite::create("hidden.png");
+    auto away = Sprite::create("away.png");
+    shown->setPosition({50, 50});
+    hidden->setPosition({100, 100});
+    hidden->setVisible(false);
+    away->setPosition({-200, 100});  // off the screen
+    for (auto* s : {shown.get(), hidden.get(), away.get()}) root_->addChild(s);
+    Surface target(320, 512);
+    SceneRenderer renderer;
+    renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+    EXPECT_EQ(pixelAt(target.s, 50, 512 - 50), 0x336699FFu);
+    EXPECT_TRUE(shown->texture()->decoded());
+    EXPECT_FALSE(hidden->texture()->decoded());
+    EXPECT_FALSE(away->texture()->decoded());
+    // Shown later, it decodes then and draws as any other.
+    hidden->setVisible(true);
+    renderer.render(root_.get(), target.s, {0, 0, 320, 512});
+    EXPECT_TRUE(hidden->texture()->decoded());
+    EXPECT_EQ(pixelAt(target.s, 100, 512 - 100), 0x996633FFu);
 }
 
 }  // namespace

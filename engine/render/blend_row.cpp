@@ -1,0 +1,132 @@
+#include "engine/render/blend_row.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eng {
+
+namespace {
+
+// x * y / 255 rounded, exact for x, y in 0..255 (and for x * y + 128 up to 65535).
+inline unsigned div255(unsigned t) { return (t + (t >> 8)) >> 8; }
+inline unsigned mul255(unsigned x, unsigned y) { return div255(x * y + 128); }
+
+template <bool Tinted, bool Swap>
+void scalarLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t s = src[i];
+        unsigned c[4] = {s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, s >> 24};
+        if constexpr (Tinted)
+            for (int k = 0; k < 4; ++k) c[k] = mul255(c[k], how.tint[k]);
+        const unsigned a = c[3];
+        if (a == 0) continue;
+        if constexpr (Swap) {
+            const unsigned t = c[0];
+            c[0] = c[2];
+            c[2] = t;
+        }
+        if (a != 255) {
+            const uint32_t d = dst[i];
+            const unsigned keep = 255 - a;
+            for (int k = 0; k < 3; ++k)
+                c[k] = div255(c[k] * a + ((d >> (8 * k)) & 0xFF) * keep + 128);
+        }
+        dst[i] = c[0] | (c[1] << 8) | (c[2] << 16) | how.alphaBits;
+    }
+}
+
+#if defined(__SSE2__)
+
+// Four pixels at a time in 16-bit lanes; every intermediate stays below 65536, so the lanes
+// give exactly the scalar loop's bytes.
+template <bool Tinted, bool Swap>
+void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i alphaBits = _mm_set1_epi32(int(how.alphaBits));
+    const __m128i tint = _mm_setr_epi16(how.tint[0], how.tint[1], how.tint[2], how.tint[3],
+                                        how.tint[0], how.tint[1], how.tint[2], how.tint[3]);
+    auto div = [&](__m128i t) { return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8); };
+    auto blendHalf = [&](__m128i s, __m128i d) {
+        if constexpr (Tinted) s = div(_mm_add_epi16(_mm_mullo_epi16(s, tint), rounding));
+        if constexpr (Swap)
+            s = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)),
+                                    _MM_SHUFFLE(3, 0, 1, 2));
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
+                                              _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i t = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))),
+            rounding);
+        return div(t);
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i alpha = _mm_and_si128(s, alphaMask);
+        // Nothing to show: the pixels stay as they are.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if constexpr (!Tinted) {
+            // All opaque: a copy.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+                __m128i c = s;
+                if constexpr (Swap)
+                    c = _mm_or_si128(
+                        _mm_and_si128(s, _mm_set1_epi32(int(0xFF00FF00u))),
+                        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(s, 16), _mm_set1_epi32(0xFF)),
+                                     _mm_slli_epi32(_mm_and_si128(s, _mm_set1_epi32(0xFF)), 16)));
+                _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(c, colourMask), alphaBits));
+                continue;
+            }
+        }
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        const __m128i c = _mm_packus_epi16(lo, hi);
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(c, colourMask), alphaBits));
+    }
+    scalarLoop<Tinted, Swap>(dst + i, src + i, n - i, how);
+}
+
+#endif
+
+template <bool Tinted, bool Swap>
+void loop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
+#if defined(__SSE2__)
+    vectorLoop<Tinted, Swap>(dst, src, n, how);
+#else
+    scalarLoop<Tinted, Swap>(dst, src, n, how);
+#endif
+}
+
+}  // namespace
+
+void blendRow(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
+    const bool tinted = how.tinted();
+    if (tinted && how.swapRedBlue)
+        loop<true, true>(dst, src, n, how);
+    else if (tinted)
+        loop<true, false>(dst, src, n, how);
+    else if (how.swapRedBlue)
+        loop<false, true>(dst, src, n, how);
+    else
+        loop<false, false>(dst, src, n, how);
+}
+
+void blendRowScalar(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
+    const bool tinted = how.tinted();
+    if (tinted && how.swapRedBlue)
+        scalarLoop<true, true>(dst, src, n, how);
+    else if (tinted)
+        scalarLoop<true, false>(dst, src, n, how);
+    else if (how.swapRedBlue)
+        scalarLoop<false, true>(dst, src, n, how);
+    else
+        scalarLoop<false, false>(dst, src, n, how);
+}
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+#include "engine/render/png_decode.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/render/image.h"
+
+namespace eng {
+
+SDL_Surface* decodePNG(const std::string& path, std::string& error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        error = "can't read picture " + path + ": " + image.message;
+        png_image_free(&image);
+        return nullptr;
+    }
+    // B, G, R, A bytes: the texture layout's words on a little-endian machine.
+    image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, int(image.width), int(image.height),
+                                                          32, kTexturePixelFormat);
+    if (!surface) {
+        error = "no memory for picture " + path + ": " + SDL_GetError();
+        png_image_free(&image);
+        return nullptr;
+    }
+    if (!png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr)) {
+        error = "can't decode picture " + path + ": " + image.message;
+        png_image_free(&image);
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+bool readPNGSize(const std::string& path, int& w, int& h) {
+    unsigned char head[24];
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (got != sizeof head || std::memcmp(head, kSignature, 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [](const unsigned char* p) {
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    };
+    const uint32_t width = be32(head + 16), height = be32(head + 20);
+    // The format's own limit; anything else is for the decoder to refuse.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return false;
+    w = int(width);
+    h = int(height);
+    return true;
+}
+
+}  // namespace eng
