@@ -269,6 +269,12 @@ void ZimbleHttp::handleReply(long statusCode, bool failed, std::string_view erro
         finishReply(record, "ignored: \"rank\" is not a whole number in range", true);
         return;
     }
+    // The profile keeps no negative rank (it loads one as 0), so a place below zero would
+    // change at the next start: such a reply is not taken.
+    if (*rank < 0) {
+        finishReply(record, "ignored: \"rank\" is negative", true);
+        return;
+    }
 
     const int type = *typeValue == 2 ? 2 : *typeValue == 3 ? 3 : 1;
     ZimbleUser* user = ZimbleUser::sharedUser();

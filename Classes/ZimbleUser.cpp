@@ -108,6 +108,15 @@ void clampAtZero(int& value) {
     if (value < 0) value = 0;
 }
 
+// `root` as the next start will read it once it has been saved: text that is not valid UTF-8
+// is written with replacement characters, which are longer. Loading that form from the start
+// keeps a save from changing what the next start loads (a level name could outgrow its field).
+Json::Value asSaved(const Json::Value& root) {
+    Json::Value again;
+    if (!eng::parseJson(Json::StyledWriter().write(root), again)) return root;
+    return again;
+}
+
 std::string levelName(int level) {
     char name[128];
     std::snprintf(name, sizeof name, "level_%d", level);
@@ -157,6 +166,7 @@ void ZimbleUser::init() {
             eng::logWarning("user.json: %s", error.c_str());
             keepCopy(path, text);
         }
+        root = asSaved(root);
         eng::logLine(root.toStyledString());
         load(root);
         std::lock_guard lock(saveMutex_);

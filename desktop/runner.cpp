@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <system_error>
 
+#include "desktop/frame_driver.h"
 #include "desktop/script.h"
 #include "desktop/script_runner.h"
 #include "engine/audio/audio_engine.h"
@@ -78,6 +80,19 @@ void releaseCaches() {
 int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplication) {
     RunnerOptions options = input;
     if (options.resources.empty()) options.resources = ZIMBLE_RESOURCE_DIR;
+    if (options.autoplay && !options.script.empty()) {
+        std::fprintf(stderr, "zimble: --autoplay and --script cannot be used together\n");
+        return 2;
+    }
+    if (options.autoplay && !autoplayFactory()) {
+        std::fprintf(stderr, "zimble: --autoplay needs the game built in\n");
+        return 2;
+    }
+    if (options.autoplay && !options.hasSeed) {
+        // A bot's run is reported with its seed, so that any fault can be played again.
+        options.seed = std::random_device{}();
+        options.hasSeed = true;
+    }
     setRunnerOptions(options);
     if (!applyServiceOptions(options)) return 2;
 
@@ -120,10 +135,35 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
         // A script's frames are ticks, also in the background.
         backend->setRestWhenStopped(false);
     }
+    std::unique_ptr<FrameDriver> bot;
+    if (options.autoplay) {
+        bot = autoplayFactory()(*backend, options);
+        backend->setRestWhenStopped(false);
+    }
+    // The bot's last word: its figures, or the first fault (with seed and frame).
+    auto botDone = [&bot](FrameDriver::Status s) {
+        std::fprintf(s == FrameDriver::Status::Failed ? stderr : stdout, "%s\n",
+                     bot->report().c_str());
+        bot.reset();
+        return s == FrameDriver::Status::Failed ? 1 : 0;
+    };
 
     if (backend->isHeadless()) {
         // Without a script there is nothing to drive: the first frame was all.
         if (runner) status = runner->runToEnd() == ScriptRunner::Status::Failed ? 1 : 0;
+        while (bot) {
+            FrameDriver::Status s = bot->beforeFrame();
+            if (s == FrameDriver::Status::NeedFrame &&
+                eng::Director::shared().sceneStackDepth() == 0) {
+                std::fprintf(stderr, "zimble: the game ended before the bot was done\n");
+                s = FrameDriver::Status::Failed;
+            }
+            if (s != FrameDriver::Status::NeedFrame) {
+                status = botDone(s);
+                break;
+            }
+            backend->stepFrame();
+        }
     } else {
         // The window runs until closed; a script drives it first and stops it with `quit`.
         while (eng::Director::shared().sceneStackDepth() > 0 && backend->waitForNextFrame()) {
@@ -137,6 +177,14 @@ int runZimble(const RunnerOptions& input, const ApplicationFactory& makeApplicat
                 if (s == ScriptRunner::Status::Finished) {
                     runner.reset();
                     backend->setRestWhenStopped(true);
+                }
+            }
+            if (bot) {
+                FrameDriver::Status s = bot->beforeFrame();
+                // The bot's games are over (or it found a fault): the window closes.
+                if (s != FrameDriver::Status::NeedFrame) {
+                    status = botDone(s);
+                    break;
                 }
             }
             backend->stepFrame();  // stops the loop once the game has ended the director

@@ -1,6 +1,7 @@
 #include "desktop/runner_options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -63,6 +64,12 @@ std::string runnerUsage() {
            "  --signed-in         the phone reports the player as signed in\n"
            "  --resources DIR     where the built resources are (default: the build's res/)\n"
            "  --demo              show the engine's demonstration scene instead of the game\n"
+           "  --autoplay          a bot plays whole games of both modes by touch, then exits\n"
+           "                      (a window closes); headless it checks the board whenever it\n"
+           "                      is at rest and exits 1 with the seed and frame of the first\n"
+           "                      fault\n"
+           "  --games N           games the bot plays (default 1)\n"
+           "  --swaps-per-second R  how fast the bot moves (default 2)\n"
            "  --ranking-url URL   post every finished game's score to this ranking service\n"
            "                      (http or https; a URL without a path posts to /postranking)\n"
            "  --help              this text\n"
@@ -103,6 +110,28 @@ OptionsResult parseRunnerOptions(int argc, const char* const* argv, RunnerOption
         } else if (opt == "--demo") {
             if (!noValue()) return OptionsResult::Error;
             out.demo = true;
+        } else if (opt == "--autoplay") {
+            if (!noValue()) return OptionsResult::Error;
+            out.autoplay = true;
+        } else if (opt == "--games" || opt == "--swaps-per-second") {
+            if (!takeValue()) return OptionsResult::Error;
+            errno = 0;
+            char* end = nullptr;
+            double v = std::strtod(value.c_str(), &end);
+            bool number = !value.empty() && *end == '\0' && errno == 0;
+            if (opt == "--games") {
+                if (!number || v != std::floor(v) || v < 1 || v > 1000000) {
+                    error = "--games wants a whole number from 1 to 1000000, not '" + value + "'";
+                    return OptionsResult::Error;
+                }
+                out.games = int(v);
+            } else {
+                if (!number || !(v >= 0.1 && v <= 30)) {
+                    error = "--swaps-per-second wants a number from 0.1 to 30, not '" + value + "'";
+                    return OptionsResult::Error;
+                }
+                out.swapsPerSecond = v;
+            }
         } else if (opt == "--verbose") {
             if (!noValue()) return OptionsResult::Error;
             out.verbose = true;

@@ -18,6 +18,9 @@ struct RunnerOptions {
     bool signedIn = false;  // what the desktop bridge reports as the sign-in state
     std::string resources;  // resource root
     bool demo = false;      // show the engine's demonstration scene, not the game
+    bool autoplay = false;  // the playing bot plays `games` games
+    int games = 1;
+    double swapsPerSecond = 2;
     // The ranking service that finished games post their scores to; empty: the build's.
     std::string rankingUrl;
 };
