@@ -174,7 +174,9 @@ void ZimbleMenu::ballonMovement(eng::Node* node) {
 
 std::string ZimbleMenu::rankText(int rank) {
     const std::string caption = ZimbleLanguage::sharedLanguage()->getText("menu.rank.text");
-    const std::string number = "#" + std::to_string(rank);
+    // Appended rather than "#" + text: GCC 12 warns falsely (-Wrestrict) on that form.
+    std::string number(1, '#');
+    number += std::to_string(rank);
     return caption.empty() ? number : caption + " " + number;
 }
 
