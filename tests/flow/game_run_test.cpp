@@ -1,81 +1,35 @@
 // Whole games in the built `zimble` runner, headless: the scripts under scripts/ start a mode
 // from the main menu, make no move and dump the game at each stage up to the summary.
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <json/value.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
+#include "tests/support/runner_scratch.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-class GameRun : public ::testing::Test {
+class GameRun : public runner_scratch::RunnerScratch {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zimble-game-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Runs `script` (a file under scripts/) with the dumps written to the scratch directory.
     int runScript(const std::string& script) {
-        const std::string cmd = "cd '" + dir_ + "' && '" + ZIMBLE_BINARY +
-                                "' --headless --seed 7 --writable '" + dir_ + "/data' --script '" +
-                                ZIMBLE_FLOW_SCRIPTS + "/" + script + "' > output.txt 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runZimble(ZIMBLE_BINARY, std::string("--seed 7 --script '") + ZIMBLE_FLOW_SCRIPTS +
+                                            "/" + script + "'");
     }
-
-    Json::Value dump(const std::string& name) const {
-        Json::Value v;
-        std::ifstream in(dir_ + "/" + name);
-        Json::CharReaderBuilder builder;
-        std::string errors;
-        EXPECT_TRUE(Json::parseFromStream(builder, in, &v, &errors)) << name << ": " << errors;
-        return v;
-    }
-
-    std::string output() const {
-        std::ifstream in(dir_ + "/output.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::string dir_;
 };
 
-// Depth-first search for the first node of the dump's scene matching `match`.
-const Json::Value* findNode(const Json::Value& node,
-                            const std::function<bool(const Json::Value&)>& match) {
-    if (match(node)) return &node;
-    for (const Json::Value& child : node["children"]) {
-        if (const Json::Value* found = findNode(child, match)) return found;
-    }
-    return nullptr;
-}
+using runner_scratch::findNode;
+using runner_scratch::logged;
 
 const Json::Value* ofClass(const Json::Value& state, const std::string& name) {
-    return findNode(state["scene"],
-                    [&](const Json::Value& n) { return n["class"].asString() == name; });
+    return runner_scratch::nodeOfClass(state["scene"], name);
 }
 
 bool hasLabel(const Json::Value& state, const std::string& text) {
     return findNode(state["scene"], [&](const Json::Value& n) {
                return n["class"].asString() == "LabelTTF" && n["text"].asString() == text;
            }) != nullptr;
-}
-
-bool logged(const Json::Value& state, const std::string& line) {
-    for (const Json::Value& l : state["log"]) {
-        if (l.asString() == line) return true;
-    }
-    return false;
 }
 
 std::string platformCalls(const Json::Value& state) {

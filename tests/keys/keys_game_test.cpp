@@ -2,20 +2,15 @@
 // cursor, the hint and pause keys, the back key and the menus' buttons, all through the
 // runner's `key` and `pad` commands.
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <json/value.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/support/runner_scratch.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 // A Blitz board without a line where swapping (3, 4) with (4, 4) lines up row 4's columns
 // 1 to 3. Rows top (7) first.
@@ -31,18 +26,9 @@ std::string blitzOnBoard() {
     return std::string(kPastStory) + "tap 240 206\nframes 1\n" + kBoard + "wait 3\n";
 }
 
-const Json::Value* findNode(const Json::Value& node,
-                            const std::function<bool(const Json::Value&)>& match) {
-    if (match(node)) return &node;
-    for (const Json::Value& child : node["children"])
-        if (const Json::Value* found = findNode(child, match)) return found;
-    return nullptr;
-}
-
 const Json::Value& ofClass(const Json::Value& state, const std::string& name) {
     static const Json::Value kNone;
-    const Json::Value* n = findNode(
-        state["scene"], [&](const Json::Value& v) { return v["class"].asString() == name; });
+    const Json::Value* n = runner_scratch::nodeOfClass(state["scene"], name);
     return n ? *n : kNone;
 }
 
@@ -51,43 +37,13 @@ std::string cellText(const Json::Value& cell) {
     return std::to_string(cell[0].asInt()) + "," + std::to_string(cell[1].asInt());
 }
 
-class KeysGame : public ::testing::Test {
+class KeysGame : public runner_scratch::RunnerScratch {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zimble-keys-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Runs `script` headless; dumps land in the scratch folder.
     void run(const std::string& script) {
-        {
-            std::ofstream out(dir_ + "/script.txt");
-            out << script;
-        }
-        const std::string cmd = "cd '" + dir_ + "' && '" + ZIMBLE_BINARY +
-                                "' --headless --seed 3 --writable '" + dir_ +
-                                "/data' --script script.txt > output.txt 2>&1";
-        int status = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output();
+        std::ofstream(dir_ + "/script.txt") << script;
+        ASSERT_EQ(runZimble(ZIMBLE_BINARY, "--seed 3 --script script.txt"), 0) << output();
     }
-
-    Json::Value dump(const std::string& name) const {
-        Json::Value v;
-        std::ifstream in(dir_ + "/" + name);
-        Json::CharReaderBuilder builder;
-        std::string errors;
-        EXPECT_TRUE(Json::parseFromStream(builder, in, &v, &errors)) << name << ": " << errors;
-        return v;
-    }
-
-    std::string output() const {
-        std::ifstream in(dir_ + "/output.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::string dir_;
 };
 
 TEST_F(KeysGame, CursorSelectsAndSwapsByTheTouchRulesWithKeysOrPad) {

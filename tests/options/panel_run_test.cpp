@@ -2,59 +2,24 @@
 // type, confirmation and toggle looks, the tutorial's page, and the pause that a trip to the
 // background leaves.
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <json/value.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/support/runner_scratch.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class PanelRun : public ::testing::Test {
+class PanelRun : public runner_scratch::RunnerScratch {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zimble-panel-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     int runScript(const std::string& script) {
-        const std::string cmd = "cd '" + dir_ + "' && '" + ZIMBLE_BINARY +
-                                "' --headless --seed 3 --writable '" + dir_ + "/data' --script '" +
-                                ZIMBLE_OPTION_SCRIPTS + "/" + script + "' > output.txt 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runZimble(ZIMBLE_BINARY, std::string("--seed 3 --script '") + ZIMBLE_OPTION_SCRIPTS +
+                                            "/" + script + "'");
     }
-
-    Json::Value dump(const std::string& name) const {
-        Json::Value v;
-        std::ifstream in(dir_ + "/" + name);
-        Json::CharReaderBuilder builder;
-        std::string errors;
-        EXPECT_TRUE(Json::parseFromStream(builder, in, &v, &errors)) << name << ": " << errors;
-        return v;
-    }
-
-    std::string output() const {
-        std::ifstream in(dir_ + "/output.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::string dir_;
 };
 
 const Json::Value* ofClass(const Json::Value& node, const std::string& name) {
-    if (node["class"].asString() == name) return &node;
-    for (const Json::Value& child : node["children"]) {
-        if (const Json::Value* found = ofClass(child, name)) return found;
-    }
-    return nullptr;
+    return runner_scratch::nodeOfClass(node, name);
 }
 
 TEST_F(PanelRun, DumpsShowThePausePanelItsConfirmationAndTheTutorial) {

@@ -2,16 +2,14 @@
 // runs on 127.0.0.1: one post after the summary, its rank in the profile and the dump, and no
 // request at all without an endpoint.
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <json/value.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/engine/services/loopback_server.h"
+#include "tests/support/runner_scratch.h"
 
 namespace {
 
@@ -19,53 +17,29 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDeviceId = "0123456789abcdef0123456789abcdef";
 
-class RankedGame : public ::testing::Test {
+class RankedGame : public runner_scratch::RunnerScratch {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zimble-ranked-game-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        RunnerScratch::SetUp();
         fs::create_directories(dir_ + "/data");
         std::ofstream(dir_ + "/data/device_id") << kDeviceId << "\n";
         server_.setReply("/postranking",
                          {200, R"({"status":"success","type":2,"rank":17})", "application/json"});
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Runs `script` (under scripts/, or a path) with `extra` options; the exit status.
     int run(const std::string& script, const std::string& extra) {
         const std::string path = script.find('/') == std::string::npos
                                      ? std::string(ZIMBLE_RANKING_SCRIPTS) + "/" + script
                                      : script;
-        const std::string cmd = "cd '" + dir_ + "' && '" + ZIMBLE_BINARY +
-                                "' --headless --seed 7 --writable '" + dir_ + "/data' " + extra +
-                                " --script '" + path + "' > output.txt 2>&1";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runZimble(ZIMBLE_BINARY, "--seed 7 " + extra + " --script '" + path + "'");
     }
 
-    Json::Value json(const std::string& name) const {
-        Json::Value v;
-        std::ifstream in(dir_ + "/" + name);
-        Json::CharReaderBuilder builder;
-        std::string errors;
-        EXPECT_TRUE(Json::parseFromStream(builder, in, &v, &errors)) << name << ": " << errors;
-        return v;
-    }
-
-    std::string output() const {
-        std::ifstream in(dir_ + "/output.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
+    Json::Value json(const std::string& name) const { return dump(name); }
     static bool logged(const Json::Value& state, const std::string& line) {
-        for (const Json::Value& l : state["log"]) {
-            if (l.asString() == line) return true;
-        }
-        return false;
+        return runner_scratch::logged(state, line);
     }
 
-    std::string dir_;
     loopback::Server server_;
 };
 
