@@ -19,29 +19,14 @@
 #include "engine/platform/director.h"
 #include "engine/platform/sdl/sdl_backend.h"
 #include "engine/scene/scene.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::Director;
 
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // Records every key the game is handed, and takes them all (so none becomes the back key).
 struct KeyLog : eng::KeyDelegate {

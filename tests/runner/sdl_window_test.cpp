@@ -30,33 +30,14 @@
 #include "engine/scene/sprite.h"
 #include "engine/scheduling/scheduler.h"
 #include "tests/runner/recording_app.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
 using eng::Director;
 using runner_test::events;
 
-// An environment variable set for one test and put back after it.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // What a recorded event was, without the frame it came in.
 struct Seen {

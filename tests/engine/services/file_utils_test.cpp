@@ -11,6 +11,7 @@
 
 #include "engine/base/log.h"
 #include "tests/engine/services/temp_dir.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -23,29 +24,7 @@ bool anyLineContains(const std::vector<std::string>& lines, const std::string& t
     return false;
 }
 
-// Restores an environment variable when the test ends.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 class FileUtilsTest : public ::testing::Test {
   protected:
