@@ -37,22 +37,28 @@ void logLine(const std::string& line, LogLevel level) {
     s.sink.push_back(line);
 }
 
-void log(const char* format, ...) {
+namespace {
+
+void logFormatted(LogLevel level, const char* format, va_list args) {
     char buf[4096];
+    std::vsnprintf(buf, sizeof buf, format, args);
+    logLine(buf, level);
+}
+
+}  // namespace
+
+void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
+    logFormatted(LogLevel::Info, format, args);
     va_end(args);
-    logLine(buf, LogLevel::Info);
 }
 
 void logWarning(const char* format, ...) {
-    char buf[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
+    logFormatted(LogLevel::Warning, format, args);
     va_end(args);
-    logLine(buf, LogLevel::Warning);
 }
 
 std::vector<std::string> takeLogLines() {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include "engine/input/delegate_list.h"
 #include "engine/input/keys.h"
 
 namespace eng {
@@ -46,15 +45,7 @@ class KeyDispatcher {
     void clearFocus();
 
   private:
-    template <class Fn>
-    bool each(Fn fn);
-
-    struct Entry {
-        KeyDelegate* delegate;
-        bool removed = false;
-    };
-    std::vector<Entry> entries_;
-    int dispatching_ = 0;
+    DelegateList<KeyDelegate> delegates_;
     KeyFocus* focus_ = nullptr;
 };
 

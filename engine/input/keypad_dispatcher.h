@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include "engine/input/delegate_list.h"
 #include "engine/input/touch.h"
 
 namespace eng {
@@ -20,16 +19,7 @@ class KeypadDispatcher {
     void dispatchMenu();
 
   private:
-    struct Entry {
-        KeypadDelegate* delegate;
-        bool removed = false;
-    };
-    template <class Fn>
-    void dispatch(Fn fn);
-    void purge();
-
-    std::vector<Entry> entries_, pending_;
-    int dispatching_ = 0;
+    DelegateList<KeypadDelegate> delegates_;
 };
 
 }  // namespace eng
