@@ -480,6 +480,19 @@ class WindowPicture : public SdlWindow {
     // Builds a scene of three sprites from one texture, then changes it frame by frame;
     // returns the picture after each frame as RGB rows (only after the last one when
     // `lookEachFrame` is false).
+    // Plays the scenes in a 320 x 512 window, then leaves a fresh headless backend of the same
+    // size open for the same play.
+    void playInWindowThenOpenHeadless(std::vector<std::vector<uint8_t>>& windowed) {
+        backend_ = eng::Backend::create({.headless = false, .frameWidth = 320, .frameHeight = 512});
+        ASSERT_TRUE(backend_->open());
+        windowed = play();
+        backend_->close();
+        backend_.reset();
+        Director::shared().resetForTests();
+        backend_ = eng::Backend::create({.headless = true, .frameWidth = 320, .frameHeight = 512});
+        ASSERT_TRUE(backend_->open());
+    }
+
     std::vector<std::vector<uint8_t>> play(bool lookEachFrame = true) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32);
         for (int y = 0; y < s->h; ++y)
@@ -536,14 +549,8 @@ class WindowPicture : public SdlWindow {
 };
 
 TEST_F(WindowPicture, WindowShowsWhatHeadlessDraws) {
-    backend_ = eng::Backend::create({.headless = false, .frameWidth = 320, .frameHeight = 512});
-    ASSERT_TRUE(backend_->open());
-    std::vector<std::vector<uint8_t>> windowed = play();
-    backend_->close();
-    backend_.reset();
-    Director::shared().resetForTests();
-    backend_ = eng::Backend::create({.headless = true, .frameWidth = 320, .frameHeight = 512});
-    ASSERT_TRUE(backend_->open());
+    std::vector<std::vector<uint8_t>> windowed;
+    ASSERT_NO_FATAL_FAILURE(playInWindowThenOpenHeadless(windowed));
     std::vector<std::vector<uint8_t>> headless = play();
 
     ASSERT_EQ(windowed.size(), headless.size());
@@ -561,14 +568,8 @@ TEST_F(WindowPicture, WindowShowsWhatHeadlessDraws) {
 // Headless draws only when its picture is looked at: frames that nobody looked at leave no
 // trace, and the picture then is the window's after the same frames.
 TEST_F(WindowPicture, HeadlessLookedAtOnlyAtTheEndShowsTheWindowsLastFrame) {
-    backend_ = eng::Backend::create({.headless = false, .frameWidth = 320, .frameHeight = 512});
-    ASSERT_TRUE(backend_->open());
-    std::vector<std::vector<uint8_t>> windowed = play();
-    backend_->close();
-    backend_.reset();
-    Director::shared().resetForTests();
-    backend_ = eng::Backend::create({.headless = true, .frameWidth = 320, .frameHeight = 512});
-    ASSERT_TRUE(backend_->open());
+    std::vector<std::vector<uint8_t>> windowed;
+    ASSERT_NO_FATAL_FAILURE(playInWindowThenOpenHeadless(windowed));
     std::vector<std::vector<uint8_t>> headless = play(false);
     ASSERT_EQ(headless.size(), 1u);
     ASSERT_FALSE(windowed.empty());
