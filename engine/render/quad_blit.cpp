@@ -191,17 +191,19 @@ void QuadBlit::putRow(const Target& t, int y, int x, int n, const uint32_t* src)
     }
 }
 
-void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture) {
+void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans) {
     // Texel clamp ranges stay inside the picture whatever the coordinates say.
     const int texW = texture->w, texH = texture->h;
     auto inside = [](int v, int n) { return std::clamp(v, 0, n - 1); };
     if (!turned_) {
         texels(x0_, x1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), t.left, t.right,
-               cols_);
+               colTexels_);
         texels(y0_, y1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), t.top, t.bottom,
-               rows_);
-        for (int& c : cols_) c *= 4;
-        for (int& r : rows_) r *= texture->pitch;
+               rowTexels_);
+        cols_.resize(colTexels_.size());
+        rows_.resize(rowTexels_.size());
+        for (size_t i = 0; i < cols_.size(); ++i) cols_[i] = colTexels_[i] * 4;
+        for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = rowTexels_[i] * texture->pitch;
     } else {
         texels(x0_, x1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), t.left, t.right,
                cols_);
@@ -209,16 +211,82 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture) {
                rows_);
         for (int& c : cols_) c *= texture->pitch;
         for (int& r : rows_) r *= 4;
+        // The runs lie along the picture's rows, across this quad's screen rows: not used.
+        spans = nullptr;
     }
+    if (spans && (!spans->known() || spans->rows() != texH)) spans = nullptr;
     const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
     const int n = t.right - t.left;
     row_.resize(size_t(n));
     const int* cols = cols_.data();
+    uint32_t* out = row_.data();
+    auto gather = [&](const uint8_t* srcRow, int from, int to) {
+        for (int i = from; i < to; ++i) out[i] = load32(srcRow + cols[i]);
+    };
+    if (!spans) {
+        int gathered = -1;  // the texel row now in `row_`
+        for (int y = t.top; y < t.bottom; ++y) {
+            const int offset = rows_[size_t(y - t.top)];
+            // Enlarged pictures repeat texel rows: the row gathered last serves again.
+            if (offset != gathered) gather(pixels + offset, 0, n);
+            gathered = offset;
+            putRow(t, y, t.left, n, out);
+        }
+        return;
+    }
+    // Which pixels of a row show texels [begin, end): the texel columns run one way across
+    // the quad (left to right, or right to left when mirrored), so they form one range.
+    const int* texel = colTexels_.data();
+    const bool rising = texel[0] <= texel[n - 1];
+    const int lowest = rising ? texel[0] : texel[n - 1];
+    const int highest = rising ? texel[n - 1] : texel[0];
+    auto pixelsShowing = [&](int begin, int end, int& from, int& to) {
+        if (rising) {
+            from = int(std::partition_point(texel, texel + n, [&](int u) { return u < begin; }) -
+                       texel);
+            to = int(std::partition_point(texel + from, texel + n, [&](int u) { return u < end; }) -
+                     texel);
+        } else {
+            from = int(std::partition_point(texel, texel + n, [&](int u) { return u >= end; }) -
+                       texel);
+            to = int(
+                std::partition_point(texel + from, texel + n, [&](int u) { return u >= begin; }) -
+                texel);
+        }
+    };
+    // Opaque texels land unchanged (no tint, same byte order): copied straight to the target,
+    // and a row that shows the same texel row as the one above is a copy of that row.
+    const bool copies = t.fast && !t.how.swapRedBlue && !t.how.tinted();
+    auto* target = static_cast<uint8_t*>(t.surface->pixels);
+    const size_t pitch = size_t(t.surface->pitch);
+    auto targetRow = [&](int y) {
+        return reinterpret_cast<uint32_t*>(target + size_t(y) * pitch) + t.left;
+    };
+    const uint32_t colour = t.how.alphaBits ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    int gathered = -1;
     for (int y = t.top; y < t.bottom; ++y) {
+        const int v = rowTexels_[size_t(y - t.top)];
         const uint8_t* srcRow = pixels + rows_[size_t(y - t.top)];
-        uint32_t* out = row_.data();
-        for (int i = 0; i < n; ++i) out[i] = load32(srcRow + cols[i]);
-        putRow(t, y, t.left, n, row_.data());
+        const bool fresh = v != gathered;
+        gathered = v;
+        uint32_t* dst = targetRow(y);
+        for (const AlphaSpans::Run* run = spans->begin(v); run != spans->end(v); ++run) {
+            if (run->end <= lowest || run->begin > highest) continue;
+            int from, to;
+            pixelsShowing(run->begin, run->end, from, to);
+            if (from >= to) continue;
+            if (copies && run->opaque) {
+                if (!fresh) {
+                    std::memcpy(dst + from, targetRow(y - 1) + from, size_t(to - from) * 4);
+                } else {
+                    for (int i = from; i < to; ++i)
+                        dst[i] = (load32(srcRow + cols[i]) & colour) | t.how.alphaBits;
+                }
+                continue;
+            }
+            if (fresh) gather(srcRow, from, to);
+            putRow(t, y, t.left + from, to - from, out + from);
+        }
     }
 }
 
@@ -337,7 +405,7 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
 }
 
 void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
-                    SDL_Color tint) {
+                    SDL_Color tint, const AlphaSpans* spans) {
     if (!texture || !target || !canRead(texture) || texture->w <= 0 || texture->h <= 0) return;
     Target t;
     t.surface = target;
@@ -366,7 +434,7 @@ void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface
 
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (upright_)
-        drawUpright(t, texture);
+        drawUpright(t, texture, spans);
     else
         drawAffine(t, texture);
     if (locked) SDL_UnlockSurface(target);
