@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
+#include "engine/render/alpha_spans.h"
 #include "engine/render/image.h"
 #include "engine/render/quad_blit.h"
 
@@ -33,14 +34,20 @@ SDL_Surface* makePicture(int w, int h, bool opaque) {
     return s;
 }
 
-enum Case { Background, Sprites, SpritesOneToOne, SpritesTurned, SpritesRotated };
+enum Case { Background, Sprites, SpritesOneToOne, SpritesTurned, SpritesRotated, BoardInTiles };
 
 void BM_Blit(benchmark::State& state) {
     const auto which = static_cast<Case>(state.range(0));
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 30, 60, 90));
-    SDL_Surface* picture = makePicture(which == Background ? 640 : 800,
-                                       which == Background ? 1024 : 800, which == Background);
+    const bool opaque = which == Background || which == BoardInTiles;
+    SDL_Surface* picture = makePicture(opaque ? 640 : 800,
+                                       which == Background     ? 1024
+                                       : which == BoardInTiles ? 672
+                                                               : 800,
+                                       opaque);
+    const AlphaSpans table(picture);
+    const AlphaSpans* spans = state.range(2) ? &table : nullptr;
     const SDL_Rect clip{0, 0, 560, 896};
     QuadBlit blit;
     long pixels = 0;
@@ -52,10 +59,23 @@ void BM_Blit(benchmark::State& state) {
             for (size_t i = 0; i < flush.size(); i += 64) flush[i] = uint8_t(flush[i] + 1);
             state.ResumeTiming();
         }
+        if (which == BoardInTiles) {
+            // An opaque board redrawn in 70 x 140 pieces, as falling pieces ask for.
+            const SDL_FPoint p[4] = {{0, 588}, {560, 588}, {560, 0}, {0, 0}};
+            const Vec2 uv[4] = {{0, 672}, {640, 672}, {640, 0}, {0, 0}};
+            for (int y = 0; y < 588; y += 140)
+                for (int x = 0; x < 560; x += 70)
+                    if (blit.plan(p, uv))
+                        blit.draw(target, {x, y, 70, 140}, picture, SDL_Color{255, 255, 255, 255},
+                                  spans);
+            pixels += 560L * 588;
+            continue;
+        }
         if (which == Background) {
             const SDL_FPoint p[4] = {{0, 896}, {560, 896}, {560, 0}, {0, 0}};
             const Vec2 uv[4] = {{0, 1024}, {640, 1024}, {640, 0}, {0, 0}};
-            if (blit.plan(p, uv)) blit.draw(target, clip, picture, SDL_Color{255, 255, 255, 255});
+            if (blit.plan(p, uv))
+                blit.draw(target, clip, picture, SDL_Color{255, 255, 255, 255}, spans);
             pixels += 560L * 896;
             continue;
         }
@@ -81,7 +101,7 @@ void BM_Blit(benchmark::State& state) {
                         p[k] = {mx + dx[k] * cs - dy[k] * sn, my + dx[k] * sn + dy[k] * cs};
                 }
                 if (blit.plan(p, uv))
-                    blit.draw(target, clip, picture, SDL_Color{255, 255, 255, 255});
+                    blit.draw(target, clip, picture, SDL_Color{255, 255, 255, 255}, spans);
                 pixels += long(cell * cell);
             }
     }
@@ -93,8 +113,11 @@ void BM_Blit(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Blit)
-    ->ArgNames({"case", "cold"})
-    ->ArgsProduct({{Background, Sprites, SpritesOneToOne, SpritesTurned, SpritesRotated}, {0, 1}})
+    ->ArgNames({"case", "cold", "spans"})
+    ->ArgsProduct({{Background, Sprites, SpritesOneToOne, SpritesTurned, SpritesRotated,
+                    BoardInTiles},
+                   {0, 1},
+                   {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -49,6 +49,24 @@ inline uint32_t load32(const uint8_t* p) {
     return v;
 }
 
+// dst[i] = texel of column i, for i in [from, to): opaque texels need no blending, only the
+// target's top byte (0 without alpha, 0xFF with).
+void copyOpaque(uint32_t* dst, const uint8_t* srcRow, const int* cols, int from, int to,
+                uint32_t colour, uint32_t alphaBits) {
+    int i = from;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(int(colour)), top = _mm_set1_epi32(int(alphaBits));
+    for (; i + 4 <= to; i += 4) {
+        const __m128i v =
+            _mm_setr_epi32(int(load32(srcRow + cols[i])), int(load32(srcRow + cols[i + 1])),
+                           int(load32(srcRow + cols[i + 2])), int(load32(srcRow + cols[i + 3])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_or_si128(_mm_and_si128(v, keep), top));
+    }
+#endif
+    for (; i < to; ++i) dst[i] = (load32(srcRow + cols[i]) & colour) | alphaBits;
+}
+
 }  // namespace
 
 // What draw() hands its helpers: the target, the clipped box, and how texels land.
@@ -148,7 +166,29 @@ void QuadBlit::texels(float from, float to, float base, float span, int lo, int 
                       int last, std::vector<int>& out) {
     out.resize(size_t(std::max(0, last - first)));
     const float length = to - from;
-    for (int i = first; i < last; ++i) {
+    int i = first;
+#if defined(__SSE2__)
+    // Four at a time through the very same float operations, so the same texels. The value
+    // is held within a texel of the clamp range before flooring (exact there), so that a
+    // wild coordinate cannot overflow the conversion.
+    const __m128 from4 = _mm_set1_ps(from), length4 = _mm_set1_ps(length);
+    const __m128 base4 = _mm_set1_ps(base), span4 = _mm_set1_ps(span), half = _mm_set1_ps(0.5f);
+    const __m128 below = _mm_set1_ps(float(lo) - 1), above = _mm_set1_ps(float(hi) + 1);
+    for (; i + 4 <= last; i += 4) {
+        const __m128 centre =
+            _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3)), half);
+        const __m128 t = _mm_div_ps(_mm_sub_ps(centre, from4), length4);
+        __m128 x = _mm_add_ps(base4, _mm_mul_ps(t, span4));
+        x = _mm_min_ps(_mm_max_ps(x, below), above);
+        __m128i whole = _mm_cvttps_epi32(x);
+        // Truncation rounds negatives up: one less where that went above the value.
+        whole = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), x)));
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), whole);
+        for (int k = 0; k < 4; ++k) out[size_t(i + k - first)] = std::clamp(int(lanes[k]), lo, hi);
+    }
+#endif
+    for (; i < last; ++i) {
         // From the pixel's own centre, so that the answer never depends on where a clip began.
         const float t = (float(i) + 0.5f - from) / length;
         out[size_t(i - first)] = std::clamp(int(std::floor(base + t * span)), lo, hi);
@@ -262,7 +302,8 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     auto targetRow = [&](int y) {
         return reinterpret_cast<uint32_t*>(target + size_t(y) * pitch) + t.left;
     };
-    const uint32_t colour = t.how.alphaBits ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    const uint32_t alphaBits = t.how.alphaBits;
+    const uint32_t colour = alphaBits ? 0xFFFFFFFFu : 0x00FFFFFFu;
     int gathered = -1;
     for (int y = t.top; y < t.bottom; ++y) {
         const int v = rowTexels_[size_t(y - t.top)];
@@ -279,8 +320,7 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
                 if (!fresh) {
                     std::memcpy(dst + from, targetRow(y - 1) + from, size_t(to - from) * 4);
                 } else {
-                    for (int i = from; i < to; ++i)
-                        dst[i] = (load32(srcRow + cols[i]) & colour) | t.how.alphaBits;
+                    copyOpaque(dst, srcRow, cols, from, to, colour, alphaBits);
                 }
                 continue;
             }

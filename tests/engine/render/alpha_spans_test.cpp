@@ -147,12 +147,17 @@ TEST(AlphaSpans, DrawingThroughTheTableChangesNoPixel) {
             ASSERT_TRUE(blit.plan(q.screen.data(), q.uv));
             blit.draw(reference.s, {0, 0, 80, 48}, picture.s, q.tint);
             blit.draw(table.s, {0, 0, 80, 48}, picture.s, q.tint, &spans);
-            // Odd tiles: runs cut anywhere, rows that start inside a tile.
-            for (int y = 0; y < 48; y += 5)
-                for (int x = 0; x < 80; x += 7)
-                    blit.draw(tiled.s, {x, y, 7, 5}, picture.s, q.tint, &spans);
             EXPECT_EQ(pixels(reference.s), pixels(table.s));
-            EXPECT_EQ(pixels(reference.s), pixels(tiled.s));
+            // Odd tiles: runs cut anywhere, rows that start inside a tile; tiles narrower than
+            // four pixels take the texel tables' one-at-a-time path, wider ones mostly the
+            // four-at-a-time one.
+            for (const SDL_Point tile : {SDL_Point{7, 5}, SDL_Point{3, 4}}) {
+                stripes(tiled.s);
+                for (int y = 0; y < 48; y += tile.y)
+                    for (int x = 0; x < 80; x += tile.x)
+                        blit.draw(tiled.s, {x, y, tile.x, tile.y}, picture.s, q.tint, &spans);
+                EXPECT_EQ(pixels(reference.s), pixels(tiled.s)) << tile.x << "x" << tile.y;
+            }
         }
     }
 }
