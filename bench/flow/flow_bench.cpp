@@ -173,6 +173,9 @@ void BM_DrawPlaying(benchmark::State& state) {
         renderer.render(director.runningScene(), window, viewport);
         pixels += renderer.lastStats().pixelsRedrawn;
     }
+    // Without the built art nothing draws and nothing is measured.
+    if (swaps == 0 || pixels == 0)
+        state.SkipWithError("no swap made or nothing drawn: is the art built?");
     state.counters["swaps"] = static_cast<double>(swaps);
     state.counters["pixelsRedrawn/frame"] =
         static_cast<double>(pixels) / static_cast<double>(frames);

@@ -280,19 +280,26 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     const bool rising = texel[0] <= texel[n - 1];
     const int lowest = rising ? texel[0] : texel[n - 1];
     const int highest = rising ? texel[n - 1] : texel[0];
-    auto pixelsShowing = [&](int begin, int end, int& from, int& to) {
-        if (rising) {
-            from = int(std::partition_point(texel, texel + n, [&](int u) { return u < begin; }) -
-                       texel);
-            to = int(std::partition_point(texel + from, texel + n, [&](int u) { return u < end; }) -
-                     texel);
-        } else {
-            from = int(std::partition_point(texel, texel + n, [&](int u) { return u >= end; }) -
-                       texel);
-            to = int(
-                std::partition_point(texel + from, texel + n, [&](int u) { return u >= begin; }) -
-                texel);
+    // For each texel column k of the quad (from `lowest`), the first pixel showing a column
+    // at or past it (rising) or before it (mirrored): a run's pixels are then two lookups.
+    const int range = highest - lowest + 1;
+    firstPixel_.resize(size_t(range) + 1);
+    if (rising) {
+        for (int k = 0, i = 0; k <= range; ++k) {
+            while (i < n && texel[i] < lowest + k) ++i;
+            firstPixel_[size_t(k)] = i;
         }
+    } else {
+        for (int k = 0, i = n; k <= range; ++k) {
+            while (i > 0 && texel[i - 1] < lowest + k) --i;
+            firstPixel_[size_t(k)] = i;
+        }
+    }
+    auto pixelsShowing = [&](int begin, int end, int& from, int& to) {
+        const int b = std::clamp(begin, lowest, highest + 1) - lowest;
+        const int e = std::clamp(end, lowest, highest + 1) - lowest;
+        from = firstPixel_[size_t(rising ? b : e)];
+        to = firstPixel_[size_t(rising ? e : b)];
     };
     // Opaque texels land unchanged (no tint, same byte order): copied straight to the target,
     // and a row that shows the same texel row as the one above is a copy of that row.

@@ -57,7 +57,7 @@ class QuadBlit {
     double sx_ = 0, sy_ = 0, s0_ = 0, tx_ = 0, ty_ = 0, t0_ = 0;
     double ux_ = 0, uy_ = 0, u0_ = 0, vx_ = 0, vy_ = 0, v0_ = 0;
     std::vector<int> cols_, rows_;
-    std::vector<int> colTexels_, rowTexels_;
+    std::vector<int> colTexels_, rowTexels_, firstPixel_;
     std::vector<uint32_t> row_;
 };
 
