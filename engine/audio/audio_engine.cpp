@@ -62,6 +62,14 @@ bool AudioEngine::openDevice() {
     Mix_Volume(-1, mixVolume(effectsVolume_));
     Mix_VolumeMusic(mixVolume(musicVolume_));
     deviceOpen_ = true;
+    // Music asked for before the device opened (the window opens it after its first frame)
+    // is heard from now on, paused if it was paused.
+    if (playing_ && !startMusic(FileUtils::shared().fullPathForFilename(music_), music_, loop_)) {
+        playing_ = false;
+        paused_ = false;
+    } else if (playing_ && paused_) {
+        Mix_PauseMusic();
+    }
     return true;
 }
 
@@ -94,24 +102,28 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         log("AudioEngine: cannot play music %s", file.c_str());
         return;
     }
-    if (deviceOpen_) {
-        Mix_Music* music = Mix_LoadMUS(path.c_str());
-        if (!music) {
-            log("AudioEngine: cannot decode music %s: %s", file.c_str(), Mix_GetError());
-            return;
-        }
-        musicHandle_ = music;
-        Mix_VolumeMusic(mixVolume(musicVolume_));
-        if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
-            log("AudioEngine: cannot play music %s: %s", file.c_str(), Mix_GetError());
-            freeMusic();
-            return;
-        }
-    }
+    if (deviceOpen_ && !startMusic(path, file, loop)) return;
     music_ = file;
     loop_ = loop;
     playing_ = true;
     paused_ = false;
+}
+
+bool AudioEngine::startMusic(const std::string& path, const std::string& file, bool loop) {
+    MixerCall call(output_.get());
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music) {
+        log("AudioEngine: cannot decode music %s: %s", file.c_str(), Mix_GetError());
+        return false;
+    }
+    musicHandle_ = music;
+    Mix_VolumeMusic(mixVolume(musicVolume_));
+    if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+        log("AudioEngine: cannot play music %s: %s", file.c_str(), Mix_GetError());
+        freeMusic();
+        return false;
+    }
+    return true;
 }
 
 void AudioEngine::stopBackgroundMusic() {

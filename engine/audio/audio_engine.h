@@ -23,7 +23,8 @@ class AudioEngine {
     // Copies of one effect that may start in one frame; more are dropped (and not recorded).
     static constexpr int kMaxStartsPerFrame = 2;
 
-    // Opens the sound device. On failure logs one line and stays silent; false then.
+    // Opens the sound device. On failure logs one line and stays silent; false then. Music
+    // asked for before starts playing (paused if paused).
     bool openDevice();
     // Closes any open device and stays silent from now on (recording only).
     void useSilentBackend();
@@ -79,6 +80,9 @@ class AudioEngine {
     AudioEngine() = default;
     ~AudioEngine();
     void freeMusic();
+    // Loads the music at `path` (asked for as `file`) and plays it on the open device; false,
+    // logged, if it cannot.
+    bool startMusic(const std::string& path, const std::string& file, bool loop);
     void* loadChunk(const std::string& file);
 
     bool deviceOpen_ = false;

@@ -73,20 +73,12 @@ bool SdlBackend::open() {
     }
     SDL_SetWindowMinimumSize(window_, int(kDesignWidth / 2), int(kDesignHeight / 2));
     SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
-    // Gamepads are a bonus: without the subsystem the keys and the mouse still play.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-        padsInited_ = true;
-    else
-        log("Window: no gamepad support: %s", SDL_GetError());
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
         logWarning("Window: no window surface: %s", SDL_GetError());
         return false;
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
-
-    // Without a sound device this logs once and the game goes on silent.
-    AudioEngine::shared().openDevice();
 
     // A reply that arrives while the loop sleeps wakes it.
     if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
@@ -119,6 +111,7 @@ void SdlBackend::close() {
     surface_ = nullptr;
     if (videoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoInited_ = false;
+    startedAfterFirstFrame_ = false;
 }
 
 double SdlBackend::now() const {
@@ -446,6 +439,22 @@ void SdlBackend::stepFrame() {
     lastFrame_ = t;
     Director::shared().mainLoop(float(dt));
     lastStepAnimated_ = Director::shared().isAnimating();
+    if (!startedAfterFirstFrame_) startAfterFirstFrame();
+}
+
+void SdlBackend::startAfterFirstFrame() {
+    startedAfterFirstFrame_ = true;
+    // The sound device and the gamepads (whose subsystem scans the input devices) are not
+    // needed to show the first frame: they start once it is on the screen.
+    // Without a sound device this logs once and the game goes on silent. Music asked for
+    // meanwhile starts with the device.
+    AudioEngine::shared().openDevice();
+    // Gamepads are a bonus: without the subsystem the keys and the mouse still play. Pads
+    // already plugged in come as added devices with the next events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        padsInited_ = true;
+    else
+        log("Window: no gamepad support: %s", SDL_GetError());
 }
 
 }  // namespace eng
