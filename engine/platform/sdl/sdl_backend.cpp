@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
@@ -28,6 +29,25 @@ constexpr double kRestInterval = 0.25;
 // The longest sleep while nothing is scheduled: a last resort against a wake-up that never
 // comes, cheap at one frame a second.
 constexpr double kMaxIdle = 1.0;
+
+// Starting SDL's video on X11 opens the input method, which parses the locale's compose table
+// (thousands of lines) for text input. The game takes no text, only keys: while video starts,
+// an empty table is named instead, unless the environment names one. The variable goes again
+// once video is up, so that nothing the game starts later inherits it.
+class EmptyComposeTable {
+  public:
+    EmptyComposeTable()
+        : named_(!std::getenv(kVariable) && setenv(kVariable, "/dev/null", 0) == 0) {}
+    ~EmptyComposeTable() {
+        if (named_) unsetenv(kVariable);
+    }
+    EmptyComposeTable(const EmptyComposeTable&) = delete;
+    EmptyComposeTable& operator=(const EmptyComposeTable&) = delete;
+
+  private:
+    static constexpr const char* kVariable = "XCOMPOSEFILE";
+    bool named_;
+};
 }  // namespace
 
 SdlBackend::SdlBackend(const BackendOptions& options)
@@ -41,7 +61,12 @@ bool SdlBackend::open() {
     // software GL driver recomposes the whole window on every present. The environment's
     // SDL_FRAMEBUFFER_ACCELERATION still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    bool videoUp;
+    {
+        EmptyComposeTable noCompose;
+        videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+    if (!videoUp) {
         logWarning("Window: cannot start SDL video: %s", SDL_GetError());
         return false;
     }
