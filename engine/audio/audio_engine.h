@@ -10,8 +10,10 @@
 namespace eng {
 
 class MixOutput;
+struct MixerLibrary;
 
-// Background music and sound effects. Plays through SDL_mixer once openDevice() has succeeded;
+// Background music and sound effects. Plays through SDL_mixer (loaded by the first
+// openDevice(), see MixerLibrary) once openDevice() has succeeded;
 // otherwise (headless runs, tests, no sound card) it is silent and only records what was asked,
 // which state() and takePlayedEffects() report. File names go through FileUtils.
 // One effect starts at most kMaxStartsPerFrame times a frame (a blast pops many pieces at
@@ -85,6 +87,7 @@ class AudioEngine {
     bool startMusic(const std::string& path, const std::string& file, bool loop);
     void* loadChunk(const std::string& file);
 
+    const MixerLibrary* mix_ = nullptr;  // loaded by the first openDevice()
     bool deviceOpen_ = false;
     bool openFailedLogged_ = false;
     std::string music_;

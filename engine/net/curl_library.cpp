@@ -73,8 +73,10 @@ std::unique_ptr<CurlLibrary> CurlLibrary::open(const std::string& file, std::str
 }
 
 const CurlLibrary* CurlLibrary::shared() {
-    static const std::unique_ptr<CurlLibrary> curl = openAndInit();
-    return curl.get();
+    // Never destroyed: at exit the client's worker may still be in a transfer until the
+    // client (made before this) stops it.
+    static const CurlLibrary* const curl = openAndInit().release();
+    return curl;
 }
 
 void CurlLibrary::setFile(std::string file) {
