@@ -1,5 +1,7 @@
 #include "engine/net/http_client.h"
 
+#include <cstdlib>
+
 #include "engine/base/log.h"
 #include "engine/net/curl_library.h"
 
@@ -25,6 +27,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->abort->load() ? 1 : 0;
 }
+
+void stopAtExit() { HttpClient::shared().shutdown(); }
 
 }  // namespace
 
@@ -163,6 +167,11 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Limits& limit
         response.errorBuffer = "libcurl is not available";
         return response;
     }
+    // The TLS library under libcurl tidies up at exit in a handler it registered as it loaded,
+    // which runs before the client's destructor: the worker must be stopped before that (its
+    // transfer and its per-thread state need the library).
+    static const bool stopsFirst = std::atexit(stopAtExit) == 0;
+    if (!stopsFirst) logWarning("HttpClient: cannot stop the worker at exit");
     CURL* curl = lib->easyInit();
     if (!curl) {
         response.errorBuffer = "curl_easy_init failed";
