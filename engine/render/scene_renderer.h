@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -40,9 +38,10 @@ class SceneRenderer {
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Returns the target rectangles redrawn (empty: nothing changed). A null scene draws black.
-    std::vector<SDL_Rect> render(Node* scene, SDL_Surface* target, const SDL_Rect& viewport,
-                                 bool forceFull = false);
+    // Returns the target rectangles redrawn (empty: nothing changed), valid until the next
+    // call. A null scene draws black.
+    const std::vector<SDL_Rect>& render(Node* scene, SDL_Surface* target, const SDL_Rect& viewport,
+                                        bool forceFull = false);
     const Stats& lastStats() const { return stats_; }
     // Forgets what was drawn: the next render is a full redraw.
     void invalidate();
@@ -50,28 +49,50 @@ class SceneRenderer {
     void setDesignSize(Size s) { designSize_ = s; }
 
   private:
-    // What one node drew last time: a hash of its quads (screen corners, texture rectangle),
-    // tint, opacity, texture and content version, its bounds and its place in drawing order.
+    // What one node drew: a hash of its quads as given (screen corners, texture rectangle,
+    // tint, opacity, texture, content version), a hash of what decides its pixels, its
+    // bounds and its place in drawing order. Kept in drawing order, frame to frame.
     struct Drawn {
+        unsigned long id = 0;
         uint64_t hash = 0;
+        uint64_t pixels = 0;
         SDL_Rect bounds{};  // target pixels
-        size_t order = 0;
+        uint32_t order = 0;
+        uint32_t firstItem = 0, itemCount = 0;  // this frame's items (the newest frame only)
+    };
+    struct Kept {
+        uint32_t newOrder, oldOrder;
+        SDL_Rect bounds;
     };
     // Fills `r` of the target with opaque black.
     void clear(const SDL_Rect& r);
     SDL_FPoint toScreen(Vec2 designPoint) const;
     void visit(Node* node, const AffineTransform& parentWorld);
+    // This frame's items, node by node, into now_ (with their bounds in itemBounds_).
+    void collect(const SDL_Rect& viewport);
+    // Whether `d` (this frame) gives the same pixels as `old` (the last one); fills in d.pixels.
+    bool samePixels(Drawn& d, const Drawn& old);
+    uint64_t pixelSignature(const Drawn& d);
+    // Adds to raw_ the bounds of whatever changed since the last frame.
+    void findChanges();
     void drawItems(const SDL_Rect& clip);
     SDL_Surface* target_ = nullptr;
     const SDL_Surface* warnedTarget_ = nullptr;
     const Node* lastScene_ = nullptr;  // compared only, never followed
     SDL_Rect viewport_{};
+    SDL_Rect visible_{};  // the viewport within the target
     Size designSize_;
     float scale_ = 1;
     float designH_ = 512;
     Renderer collector_;
-    std::unordered_map<unsigned long, Drawn> drawn_;  // by node uniqueId
-    std::vector<SDL_Rect> itemBounds_;
+    // The last frame's nodes and this one's, in drawing order. Everything below is kept from
+    // frame to frame so that a steady scene allocates nothing.
+    std::vector<Drawn> drawn_, now_;
+    std::vector<uint32_t> oldById_, newById_;
+    std::vector<Kept> kept_;
+    std::vector<uint32_t> oldOrders_, stay_, tails_;
+    std::vector<long> prev_;
+    std::vector<SDL_Rect> itemBounds_, raw_, cells_, rects_;
     QuadBlit blit_;
     bool valid_ = false;
     Stats stats_;

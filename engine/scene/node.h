@@ -19,7 +19,7 @@ class Renderer;
 // (fraction of the content size) is the point that stands at `position` and about which
 // rotation (degrees, clockwise positive) and scale turn.
 class Node : public Ref {
-public:
+  public:
     static RefPtr<Node> create();
 
     // --- Tree -----------------------------------------------------------------------------
@@ -73,6 +73,8 @@ public:
     // Insertion counter among siblings (for stable ordering); unique id for the renderer.
     unsigned long orderOfArrival() const { return arrival_; }
     unsigned long uniqueId() const { return id_; }
+    // Whether this is a SpriteBatchNode (the renderer asks every node, every frame).
+    bool isBatchNode() const { return batch_; }
 
     // Transform from this node's content space to its parent's space.
     AffineTransform nodeToParentTransform() const;
@@ -127,13 +129,14 @@ public:
     // writes nothing; the dumper writes the common fields (position, scale, ...) itself.
     virtual void dumpFields(Json::Value& out) const {}
 
-protected:
+  protected:
     Node();
     ~Node() override;
     // Marks the node's own drawing as changed.
     void touchContent() { ++version_; }
+    void markAsBatchNode() { batch_ = true; }
 
-private:
+  private:
     void sortChildrenIfNeeded() const;
     void setParent(Node* p) { parent_ = p; }
 
@@ -144,7 +147,7 @@ private:
     bool ignoreAnchor_ = false;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     Size contentSize_;
-    bool visible_ = true, running_ = false;
+    bool visible_ = true, running_ = false, batch_ = false;
     uint8_t opacity_ = 255;
     Color3B color_;
     int z_ = 0, tag_ = -1;

@@ -128,7 +128,8 @@ double SdlBackend::now() const {
 void SdlBackend::draw(Node* scene, bool full) {
     if (!surface_) return;
     bool force = full || fullPending_;
-    std::vector<SDL_Rect> rects = renderer().render(scene, surface_, viewportPixels(), force);
+    const std::vector<SDL_Rect>& rects =
+        renderer().render(scene, surface_, viewportPixels(), force);
     if (force) {
         fullPending_ = false;
         keepShown(nullptr);
@@ -137,12 +138,12 @@ void SdlBackend::draw(Node* scene, bool full) {
     }
     // A redrawn rectangle whose pixels came out the same (a bar that moved by less than a
     // pixel) is not presented; the others shrink to the rows and columns that changed.
-    std::vector<SDL_Rect> changed;
+    changed_.clear();
     for (const SDL_Rect& r : rects)
-        if (std::optional<SDL_Rect> c = changedPart(r)) changed.push_back(*c);
-    if (changed.empty()) return;
+        if (std::optional<SDL_Rect> c = changedPart(r)) changed_.push_back(*c);
+    if (changed_.empty()) return;
     ++presents_;
-    SDL_UpdateWindowSurfaceRects(window_, changed.data(), int(changed.size()));
+    SDL_UpdateWindowSurfaceRects(window_, changed_.data(), int(changed_.size()));
 }
 
 void SdlBackend::keepShown(const SDL_Rect* rect) {
