@@ -379,6 +379,101 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
         }
 }
 
+// A bar stretched from a narrow picture and shrinking by a fraction of a pixel a frame (the
+// game's time bar): a frame whose quad picks the same texels for the same pixels redraws
+// nothing; a step that does change them, or a move by a whole pixel, redraws.
+TEST_F(SceneRendererTest, AChangeThatPicksTheSameTexelsRedrawsNothing) {
+    writePNG("bar.png", 2, 12, [](int x, int y) {
+        return (uint32_t(40 + x * 150) << 24) | (uint32_t(y * 20) << 16) | 0x30FF;
+    });
+    auto bar = Sprite::create("bar.png");
+    bar->setAnchorPoint({0, 0.5f});
+    bar->setPosition({0, 400});
+    root_->addChild(bar.get());
+    auto still = cell(3, {100, 200});
+    root_->addChild(still.get());
+    Surface incremental(640, 1024), full(640, 1024);
+    SceneRenderer dirty, reference;
+    int quiet = 0, redrawn = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        SCOPED_TRACE(frame);
+        bar->setScaleX(100.0f - 0.05f * static_cast<float>(frame));
+        const bool changed = !dirty.render(root_.get(), incremental.s, {0, 0, 640, 1024}).empty();
+        reference.render(root_.get(), full.s, {0, 0, 640, 1024}, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+        if (frame > 0) ++(changed ? redrawn : quiet);
+    }
+    // 0.1 pixel a frame: the bar's end crosses a pixel centre every tenth frame or so, and its
+    // two texels' border moves half as fast.
+    EXPECT_GT(quiet, 80);
+    EXPECT_GT(redrawn, 10);
+
+    // A whole pixel (half a point at 2 pixels a point) is a change, though every texel of the
+    // picture still lands on as many pixels as before.
+    still->setPosition({100.5f, 200});
+    EXPECT_FALSE(dirty.render(root_.get(), incremental.s, {0, 0, 640, 1024}).empty());
+    EXPECT_EQ(dirty.lastStats().spritesDrawn, 1);
+    reference.render(root_.get(), full.s, {0, 0, 640, 1024}, true);
+    std::string where;
+    EXPECT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+}
+
+// Upright sprites jittered by tiny steps (positions, scales, mirrored and turned frames, in
+// and out of the viewport's edge): whatever the renderer decides is no change must be
+// pixel-identical to a full redraw, frame after frame.
+TEST_F(SceneRendererTest, TinyMovesOfUprightQuadsMatchAFullRedraw) {
+    std::vector<RefPtr<Sprite>> sprites;
+    for (int i = 0; i < 16; ++i) {
+        auto s = i % 4 == 3 ? Sprite::createWithSpriteFrameName("rot.png") : cell(i, {0, 0});
+        s->setPosition(
+            {15.0f + static_cast<float>(i % 4) * 80, 20.0f + static_cast<float>(i / 4) * 120});
+        if (i % 5 == 1) s->setFlipX(true);
+        if (i % 7 == 2) s->setFlipY(true);
+        root_->addChild(s.get(), i % 3);
+        sprites.push_back(s);
+    }
+    Surface incremental(500, 700), full(500, 700);
+    const SDL_Rect viewport{10, 3, 480, 768};  // taller than the target: the bottom is cut
+    SceneRenderer dirty, reference;
+    int quiet = 0;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) % 1000) / 1000.0f;
+    };
+    for (int frame = 0; frame < 200; ++frame) {
+        SCOPED_TRACE(frame);
+        // Two sprites a frame, by hundredths of a pixel.
+        for (size_t k = 0; k < 2; ++k) {
+            const size_t i = (static_cast<size_t>(frame) * 2 + k) % sprites.size();
+            Sprite* s = sprites[i].get();
+            const Vec2 p = s->position();
+            const float step = (next() - 0.5f) * 0.06f;
+            switch ((frame + static_cast<int>(i)) % 4) {
+                case 0:
+                    s->setPosition({p.x + step, p.y});
+                    break;
+                case 1:
+                    s->setPosition({p.x, p.y + step});
+                    break;
+                case 2:
+                    s->setScaleX(s->scaleX() + step * 0.1f);
+                    break;
+                default:
+                    s->setScaleY(s->scaleY() + step * 0.1f);
+                    break;
+            }
+        }
+        if (dirty.render(root_.get(), incremental.s, viewport).empty()) ++quiet;
+        reference.render(root_.get(), full.s, viewport, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+    }
+    // Many of those frames changed no pixel and redrew nothing.
+    EXPECT_GT(quiet, 50);
+}
+
 }  // namespace
 }  // namespace eng::test
 
