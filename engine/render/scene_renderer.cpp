@@ -46,28 +46,121 @@ constexpr float kEps = 1e-3f;
 
 bool near(float a, float b) { return std::fabs(a - b) < kEps; }
 
-// Hashes one axis of an upright quad: its pixel span within [clipLo, clipHi) and the texel
-// of each pixel along it. False when the span is empty (nothing is drawn).
-bool hashAxis(float from, float to, float base, float span, int texSize, int clipLo, int clipHi,
-              uint64_t& h) {
-    const float a = base, b = base + span;
-    int lo = int(std::floor(std::min(a, b) + kEps));
-    int hi = int(std::ceil(std::max(a, b) - kEps)) - 1;
-    if (hi < lo) hi = lo;
-    lo = std::clamp(lo, 0, texSize - 1);
-    hi = std::clamp(hi, 0, texSize - 1);
-    int first = int(std::ceil(std::min(from, to) - 0.5f));
-    int end = int(std::ceil(std::max(from, to) - 0.5f));
-    first = std::max(first, clipLo);
-    end = std::min(end, clipHi);
-    if (first >= end) return false;
-    h = mixWord(h, (uint64_t(uint32_t(first)) << 32) | uint32_t(end));
-    const float length = to - from;
-    for (int i = first; i < end; ++i) {
-        const float t = (float(i) + 0.5f - from) / length;
-        h = mixWord(h, uint32_t(std::clamp(int(std::floor(base + t * span)), lo, hi)));
+// One screen axis of an upright quad: the pixels between the edges `from` and `to` (within
+// [clipLo, clipHi)) and the texel each of them shows, `span` texels from `base`.
+struct Axis {
+    Axis(float from, float to, float base, float span, int texSize, int clipLo, int clipHi)
+        : from(from), length(to - from), base(base), span(span) {
+        const float a = base, b = base + span;
+        lo = int(std::floor(std::min(a, b) + kEps));
+        hi = int(std::ceil(std::max(a, b) - kEps)) - 1;
+        if (hi < lo) hi = lo;
+        lo = std::clamp(lo, 0, texSize - 1);
+        hi = std::clamp(hi, 0, texSize - 1);
+        first = std::max(int(std::ceil(std::min(from, to) - 0.5f)), clipLo);
+        end = std::min(int(std::ceil(std::max(from, to) - 0.5f)), clipHi);
     }
+    bool empty() const { return first >= end; }
+    int texel(int i) const {
+        // From the pixel's own centre, so that the answer never depends on where a clip began.
+        const float t = (float(i) + 0.5f - from) / length;
+        return std::clamp(int(std::floor(base + t * span)), lo, hi);
+    }
+    void hash(uint64_t& h) const {
+        h = mixWord(h, (uint64_t(uint32_t(first)) << 32) | uint32_t(end));
+        for (int i = first; i < end; ++i) h = mixWord(h, uint32_t(texel(i)));
+    }
+    // The pixels [p0, p1) that show texels within [t0, t1] (texels run one way along an axis,
+    // so they are one run).
+    void pixelsShowing(int t0, int t1, int& p0, int& p1) const {
+        p0 = p1 = first;
+        for (int i = first; i < end; ++i) {
+            const int t = texel(i);
+            if (t < t0 || t > t1) {
+                if (p1 > p0) return;
+                p0 = p1 = i + 1;
+            } else {
+                p1 = i + 1;
+            }
+        }
+    }
+    float from, length, base, span;
+    int lo = 0, hi = 0, first = 0, end = 0;
+};
+
+// An upright quad in the blitter's terms: screen edges, and texel bases and spans (`turned`:
+// the picture's u runs down the screen).
+struct Upright {
+    bool turned = false;
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    float uBase = 0, uSpan = 0, vBase = 0, vSpan = 0;
+    Axis across(int texW, int texH, const SDL_Rect& clip) const {
+        return turned ? Axis(x0, x1, vBase, vSpan, texH, clip.x, clip.x + clip.w)
+                      : Axis(x0, x1, uBase, uSpan, texW, clip.x, clip.x + clip.w);
+    }
+    Axis down(int texW, int texH, const SDL_Rect& clip) const {
+        return turned ? Axis(y0, y1, uBase, uSpan, texW, clip.y, clip.y + clip.h)
+                      : Axis(y0, y1, vBase, vSpan, texH, clip.y, clip.y + clip.h);
+    }
+};
+
+// Whether the blitter (just planned on this quad) draws it upright, and how.
+bool asUpright(const QuadBlit& blit, const SDL_FPoint p[4], const Vec2 uv[4], Upright& q) {
+    if (!blit.upright()) return false;
+    const Vec2 along = uv[1] - uv[0], up = uv[3] - uv[0];
+    if (near(along.y, 0) && near(up.x, 0))
+        q.turned = false;
+    else if (near(along.x, 0) && near(up.y, 0))
+        q.turned = true;
+    else
+        return false;
+    q.x0 = p[0].x;
+    q.x1 = p[1].x;
+    q.y0 = p[0].y;
+    q.y1 = p[3].y;
+    q.uBase = uv[0].x;
+    q.vBase = uv[0].y;
+    q.uSpan = q.turned ? up.x : along.x;
+    q.vSpan = q.turned ? along.y : up.y;
     return true;
+}
+
+// The largest rectangle of fully opaque texels within columns [u0, u1] and rows [v0, v1] of
+// a picture (alpha in the top byte), as inclusive texel ranges; false if there is none.
+// `heights` and `stack` are scratch space.
+bool largestOpaque(const SDL_Surface* s, int u0, int u1, int v0, int v1, int out[4],
+                   std::vector<int>& heights, std::vector<int>& stack) {
+    const int w = u1 - u0 + 1;
+    if (w <= 0 || v1 < v0) return false;
+    heights.assign(size_t(w), 0);
+    long best = 0;
+    for (int v = v0; v <= v1; ++v) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            size_t(v) * size_t(s->pitch)) +
+                          u0;
+        for (int i = 0; i < w; ++i)
+            heights[size_t(i)] = (row[i] >> 24) == 255 ? heights[size_t(i)] + 1 : 0;
+        // The largest rectangle under this row's histogram of opaque column heights.
+        stack.clear();
+        for (int i = 0; i <= w; ++i) {
+            const int h = i < w ? heights[size_t(i)] : 0;
+            while (!stack.empty() && heights[size_t(stack.back())] >= h) {
+                const int height = heights[size_t(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long a = long(height) * (i - left);
+                if (a > best) {
+                    best = a;
+                    out[0] = u0 + left;
+                    out[1] = u0 + i - 1;
+                    out[2] = v - height + 1;
+                    out[3] = v;
+                }
+            }
+            stack.push_back(i);
+        }
+    }
+    return best > 0;
 }
 
 bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
@@ -85,6 +178,24 @@ long area(const SDL_Rect& r) { return emptyRect(r) ? 0 : static_cast<long>(r.w) 
 bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
+
+// Appends to `out` the parts of `r` outside `hole` (at most four).
+void subtract(const SDL_Rect& r, const SDL_Rect& hole, std::vector<SDL_Rect>& out) {
+    SDL_Rect i;
+    if (!SDL_IntersectRect(&r, &hole, &i)) {
+        out.push_back(r);
+        return;
+    }
+    if (i.y > r.y) out.push_back({r.x, r.y, r.w, i.y - r.y});
+    if (i.y + i.h < r.y + r.h) out.push_back({r.x, i.y + i.h, r.w, r.y + r.h - (i.y + i.h)});
+    if (i.x > r.x) out.push_back({r.x, i.y, i.x - r.x, i.h});
+    if (i.x + i.w < r.x + r.w) out.push_back({i.x + i.w, i.y, r.x + r.w - (i.x + i.w), i.h});
+}
+
+// Nodes smaller than this (pixels) are not worth asking whether they hide anything.
+constexpr long kMinCover = 32 * 32;
+// A change cut into more pieces than this is left as it is by further covers.
+constexpr size_t kMaxPieces = 24;
 
 // Merges overlapping rectangles, then the cheapest pairs until few are left. `cells` is
 // scratch space.
@@ -276,29 +387,18 @@ uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
                 h = mixWord(h, 1);  // covers nothing
                 continue;
             }
-            if (blit_.upright() && texW > 0 && texH > 0) {
-                const Vec2 along = uv[1] - uv[0], up = uv[3] - uv[0];
-                int turned = -1;
-                if (near(along.y, 0) && near(up.x, 0))
-                    turned = 0;
-                else if (near(along.x, 0) && near(up.y, 0))
-                    turned = 1;
-                if (turned >= 0) {
-                    const float x0 = p[0].x, x1 = p[1].x, y0 = p[0].y, y1 = p[3].y;
-                    const float uBase = uv[0].x, vBase = uv[0].y;
-                    const float uSpan = turned ? up.x : along.x;
-                    const float vSpan = turned ? along.y : up.y;
-                    const int left = visible_.x, right = visible_.x + visible_.w;
-                    const int top = visible_.y, bottom = visible_.y + visible_.h;
-                    uint64_t tables = mixWord(h, 3 + uint64_t(turned));
-                    const bool drawn =
-                        turned ? hashAxis(x0, x1, vBase, vSpan, texH, left, right, tables) &&
-                                     hashAxis(y0, y1, uBase, uSpan, texW, top, bottom, tables)
-                               : hashAxis(x0, x1, uBase, uSpan, texW, left, right, tables) &&
-                                     hashAxis(y0, y1, vBase, vSpan, texH, top, bottom, tables);
-                    h = drawn ? tables : mixWord(h, 1);
-                    continue;
+            Upright u;
+            if (texW > 0 && texH > 0 && asUpright(blit_, p, uv, u)) {
+                const Axis across = u.across(texW, texH, visible_);
+                const Axis down = u.down(texW, texH, visible_);
+                if (across.empty() || down.empty()) {
+                    h = mixWord(h, 1);
+                } else {
+                    h = mixWord(h, 3 + uint64_t(u.turned));
+                    across.hash(h);
+                    down.hash(h);
                 }
+                continue;
             }
             // Turned or skewed: any change of the corners may move a texel.
             h = mixWord(h, 2);
@@ -312,30 +412,83 @@ uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
 }
 
 bool SceneRenderer::samePixels(Drawn& d, const Drawn& old) {
-    if (d.hash == old.hash && std::memcmp(&old.bounds, &d.bounds, sizeof(SDL_Rect)) == 0) {
+    bool same = d.hash == old.hash && std::memcmp(&old.bounds, &d.bounds, sizeof(SDL_Rect)) == 0;
+    if (same) {
         d.pixels = old.pixels;
-        return true;
+    } else {
+        // Moved, but perhaps by less than makes a difference (a bar shrinking by a fraction
+        // of a pixel).
+        d.pixels = pixelSignature(d);
+        same = d.pixels == old.pixels;
     }
-    // Moved, but perhaps by less than makes a difference (a bar shrinking by a fraction of a
-    // pixel).
-    d.pixels = pixelSignature(d);
-    return d.pixels == old.pixels;
+    // The same pixels: the same opaque part.
+    if (same && old.opaqueKnown) {
+        d.opaque = old.opaque;
+        d.opaqueKnown = true;
+    }
+    return same;
+}
+
+const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
+    if (d.opaqueKnown) return d.opaque;
+    d.opaque = SDL_Rect{0, 0, 0, 0};
+    d.opaqueKnown = true;
+    if (d.itemCount != 1) return d.opaque;
+    const DrawItem& item = collector_.items()[d.firstItem];
+    if (item.opacity != 255 || item.quads.size() != 4 || !item.texture) return d.opaque;
+    if (!item.texture->decoded()) {
+        d.opaqueKnown = false;  // ask again once its pixels are in
+        return d.opaque;
+    }
+    const SDL_Surface* picture = item.texture->surface();
+    if (!picture || picture->format->BytesPerPixel != 4 || picture->format->Amask != 0xFF000000u)
+        return d.opaque;
+    SDL_FPoint p[4];
+    Vec2 uv[4];
+    for (int c = 0; c < 4; ++c) {
+        p[c] = toScreen(item.quads[size_t(c)].pos);
+        uv[c] = item.quads[size_t(c)].uv;
+    }
+    Upright u;
+    if (!blit_.plan(p, uv) || !asUpright(blit_, p, uv, u)) return d.opaque;
+    const Axis across = u.across(picture->w, picture->h, visible_);
+    const Axis down = u.down(picture->w, picture->h, visible_);
+    if (across.empty() || down.empty()) return d.opaque;
+    const Axis& uAxis = u.turned ? down : across;
+    const Axis& vAxis = u.turned ? across : down;
+    int t[4];  // u0, u1, v0, v1
+    if (!largestOpaque(picture, uAxis.lo, uAxis.hi, vAxis.lo, vAxis.hi, t, heights_, stack_))
+        return d.opaque;
+    int x0, x1, y0, y1;
+    across.pixelsShowing(u.turned ? t[2] : t[0], u.turned ? t[3] : t[1], x0, x1);
+    down.pixelsShowing(u.turned ? t[0] : t[2], u.turned ? t[1] : t[3], y0, y1);
+    if (x1 > x0 && y1 > y0) d.opaque = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    return d.opaque;
 }
 
 void SceneRenderer::findChanges() {
-    raw_.clear();
-    auto add = [&](const SDL_Rect& r) {
-        if (!emptyRect(r)) raw_.push_back(r);
+    changes_.clear();
+    covers_.clear();
+    auto add = [&](const SDL_Rect& r, uint32_t newOrder, uint32_t oldOrder) {
+        if (!emptyRect(r)) changes_.push_back({r, newOrder, oldOrder});
+    };
+    auto cover = [&](uint32_t newOrder, uint32_t oldOrder) {
+        if (area(now_[newOrder].bounds) >= kMinCover)
+            covers_.push_back({newOrder, oldOrder, now_[newOrder].bounds});
     };
     // Most frames draw the same nodes in the same order as the last one.
     bool sameNodes = now_.size() == drawn_.size();
     for (size_t i = 0; sameNodes && i < now_.size(); ++i) sameNodes = now_[i].id == drawn_[i].id;
     if (sameNodes) {
-        for (size_t i = 0; i < now_.size(); ++i) {
-            if (samePixels(now_[i], drawn_[i])) continue;
-            add(drawn_[i].bounds);
-            add(now_[i].bounds);
+        for (uint32_t i = 0; i < now_.size(); ++i) {
+            if (samePixels(now_[i], drawn_[i])) {
+                cover(i, i);
+                continue;
+            }
+            add(drawn_[i].bounds, i, i);
+            add(now_[i].bounds, i, i);
         }
+        hideCovered();
         return;
     }
 
@@ -355,18 +508,18 @@ void SceneRenderer::findChanges() {
         const Drawn* old = i < oldById_.size() ? &drawn_[oldById_[i]] : nullptr;
         Drawn* d = j < newById_.size() ? &now_[newById_[j]] : nullptr;
         if (old && (!d || old->id < d->id)) {
-            add(old->bounds);  // gone
+            add(old->bounds, kNone, old->order);  // gone
             ++i;
         } else if (d && (!old || d->id < old->id)) {
             d->pixels = pixelSignature(*d);  // new
-            add(d->bounds);
+            add(d->bounds, d->order, kNone);
             ++j;
         } else {
             if (samePixels(*d, *old)) {
                 kept_.push_back({d->order, old->order, d->bounds});
             } else {
-                add(old->bounds);
-                add(d->bounds);
+                add(old->bounds, d->order, old->order);
+                add(d->bounds, d->order, old->order);
             }
             ++i;
             ++j;
@@ -378,15 +531,36 @@ void SceneRenderer::findChanges() {
     oldOrders_.clear();
     for (const auto& k : kept_) oldOrders_.push_back(k.oldOrder);
     longestIncreasing(oldOrders_, stay_, tails_, prev_);
-    if (stay_.size() != kept_.size()) {
-        size_t s = 0;
-        for (size_t k = 0; k < kept_.size(); ++k) {
-            if (s < stay_.size() && stay_[s] == k) {
-                ++s;
-                continue;
-            }
-            add(kept_[k].bounds);
+    size_t s = 0;
+    for (size_t k = 0; k < kept_.size(); ++k) {
+        if (s < stay_.size() && stay_[s] == k) {
+            ++s;
+            cover(kept_[k].newOrder, kept_[k].oldOrder);
+            continue;
         }
+        add(kept_[k].bounds, kept_[k].newOrder, kept_[k].oldOrder);
+    }
+    hideCovered();
+}
+
+void SceneRenderer::hideCovered() {
+    // A pixel under an unchanged opaque node that is drawn above a change, in this frame and
+    // the last, shows that node in both: the change cannot reach it.
+    raw_.clear();
+    for (const Change& c : changes_) {
+        pieces_.assign(1, c.rect);
+        for (const Kept& k : covers_) {
+            if (pieces_.empty() || pieces_.size() > kMaxPieces) break;
+            if (c.newOrder != kNone && k.newOrder <= c.newOrder) continue;
+            if (c.oldOrder != kNone && k.oldOrder <= c.oldOrder) continue;
+            if (!overlaps(k.bounds, c.rect)) continue;
+            const SDL_Rect& hole = opaqueRect(now_[k.newOrder]);
+            if (emptyRect(hole) || !overlaps(hole, c.rect)) continue;
+            split_.clear();
+            for (const SDL_Rect& piece : pieces_) subtract(piece, hole, split_);
+            pieces_.swap(split_);
+        }
+        raw_.insert(raw_.end(), pieces_.begin(), pieces_.end());
     }
 }
 

@@ -59,10 +59,20 @@ class SceneRenderer {
         SDL_Rect bounds{};  // target pixels
         uint32_t order = 0;
         uint32_t firstItem = 0, itemCount = 0;  // this frame's items (the newest frame only)
+        // Target pixels its drawing covers with opaque texels (worked out when first needed).
+        SDL_Rect opaque{};
+        bool opaqueKnown = false;
     };
+    static constexpr uint32_t kNone = ~0u;
     struct Kept {
         uint32_t newOrder, oldOrder;
         SDL_Rect bounds;
+    };
+    // Pixels that may differ because of one node (orders: where it is drawn now and was
+    // drawn last time, kNone if not).
+    struct Change {
+        SDL_Rect rect;
+        uint32_t newOrder, oldOrder;
     };
     // Fills `r` of the target with opaque black.
     void clear(const SDL_Rect& r);
@@ -73,8 +83,12 @@ class SceneRenderer {
     // Whether `d` (this frame) gives the same pixels as `old` (the last one); fills in d.pixels.
     bool samePixels(Drawn& d, const Drawn& old);
     uint64_t pixelSignature(const Drawn& d);
-    // Adds to raw_ the bounds of whatever changed since the last frame.
+    // The part of the target `d` (this frame) covers with opaque pixels, empty if none known.
+    const SDL_Rect& opaqueRect(Drawn& d);
+    // Puts into raw_ the pixels that may have changed since the last frame: the bounds of
+    // whatever changed, less what unchanged opaque nodes drawn above it in both frames hide.
     void findChanges();
+    void hideCovered();
     void drawItems(const SDL_Rect& clip);
     SDL_Surface* target_ = nullptr;
     const SDL_Surface* warnedTarget_ = nullptr;
@@ -90,6 +104,10 @@ class SceneRenderer {
     std::vector<Drawn> drawn_, now_;
     std::vector<uint32_t> oldById_, newById_;
     std::vector<Kept> kept_;
+    std::vector<Change> changes_;
+    std::vector<Kept> covers_;  // unchanged nodes that kept their place: what may hide changes
+    std::vector<SDL_Rect> pieces_, split_;
+    std::vector<int> heights_, stack_;
     std::vector<uint32_t> oldOrders_, stay_, tails_;
     std::vector<long> prev_;
     std::vector<SDL_Rect> itemBounds_, raw_, cells_, rects_;

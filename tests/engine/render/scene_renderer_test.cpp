@@ -474,6 +474,72 @@ TEST_F(SceneRendererTest, TinyMovesOfUprightQuadsMatchAFullRedraw) {
     EXPECT_GT(quiet, 50);
 }
 
+// Sprites swinging under opaque buttons (the menu's balloons): what an unchanged opaque
+// node drawn above a change hides is not redrawn. Frame after frame, with the covers
+// sometimes moved, faded, turned, reordered beneath or taken away, the picture matches a full
+// redraw.
+TEST_F(SceneRendererTest, ChangesHiddenUnderOpaqueNodesAreNotRedrawn) {
+    // An opaque button with transparent rounded corners.
+    writePNG("button.png", 40, 20, [](int x, int y) {
+        const bool corner = (x < 3 || x > 36) && (y < 3 || y > 16);
+        return (uint32_t(200 - x) << 24) | (uint32_t(50 + y * 5) << 16) | 0x6000 |
+               (corner ? 0x20u : 0xFFu);
+    });
+    auto hidden = cell(2, {100, 200});   // wholly under the first button
+    auto peeking = cell(6, {168, 226});  // partly under it
+    root_->addChild(hidden.get(), 0);
+    root_->addChild(peeking.get(), 0);
+    auto button = Sprite::create("button.png");
+    button->setPosition({120, 205});
+    button->setScale(2.5f);  // 100 x 50 points
+    root_->addChild(button.get(), 1);
+    auto low = Sprite::create("button.png");  // drawn beneath the sprites: hides nothing
+    low->setPosition({100, 300});
+    root_->addChild(low.get(), -1);
+    auto under = cell(7, {100, 300});
+    root_->addChild(under.get(), 0);
+
+    Surface incremental(640, 1024), full(640, 1024);
+    const SDL_Rect viewport{0, 0, 640, 1024};
+    SceneRenderer dirty, reference;
+    int hiddenOnly = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        const float t = static_cast<float>(frame);
+        hidden->setRotation(t * 7.0f);
+        peeking->setRotation(-t * 5.0f);
+        under->setRotation(t * 3.0f);
+        // Now and then only the hidden sprite moves.
+        const bool onlyHidden = frame % 10 >= 7;
+        if (onlyHidden) {
+            peeking->setRotation(-static_cast<float>(frame - frame % 10 + 6) * 5.0f);
+            under->setRotation(static_cast<float>(frame - frame % 10 + 6) * 3.0f);
+        }
+        if (frame == 15) button->setPosition({120.5f, 205});
+        if (frame == 22) button->setOpacity(200);
+        if (frame == 25) button->setOpacity(255);
+        if (frame == 30) button->setRotation(90);
+        if (frame == 33) button->setRotation(0);
+        if (frame == 40) root_->reorderChild(button.get(), -2);
+        if (frame == 45) root_->reorderChild(button.get(), 1);
+        if (frame == 47) root_->reorderChild(hidden.get(), 2);  // now drawn over the button
+        if (frame == 49) root_->reorderChild(hidden.get(), 0);
+        if (frame == 50) button->setVisible(false);
+        if (frame == 53) button->setVisible(true);
+        const bool quiet = dirty.render(root_.get(), incremental.s, viewport).empty();
+        reference.render(root_.get(), full.s, viewport, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+        // With the button on top and opaque, a change only it covers redraws nothing.
+        const bool covered = frame < 15 || (frame > 15 && frame < 22) || (frame > 25 && frame < 30);
+        if (onlyHidden && covered) {
+            EXPECT_TRUE(quiet);
+            ++hiddenOnly;
+        }
+    }
+    EXPECT_GT(hiddenOnly, 4);
+}
+
 }  // namespace
 }  // namespace eng::test
 
