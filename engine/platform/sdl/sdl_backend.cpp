@@ -410,8 +410,11 @@ bool SdlBackend::waitForNextFrame() {
     if (!window_) return false;
     const double interval = std::max(1e-3, Director::shared().animationInterval());
     SDL_Event e;
+    // Each pump of SDL's events asks the X server (and the gamepads) for news, so the loop
+    // pumps as little as it can: a wait pumps before it sleeps, and one that timed out saw
+    // nothing come in since; otherwise the queue is drained just before the frame.
+    bool drained = false;
     for (;;) {
-        while (SDL_PollEvent(&e)) handleEvent(e);
         if (quit_) return false;
         const bool resting = restWhenStopped_ && !Director::shared().isAnimating();
         const double tick = resting ? kRestInterval : interval;
@@ -424,6 +427,11 @@ bool SdlBackend::waitForNextFrame() {
         const double due = idle > interval ? std::max(nextTick_, lastFrame_ + idle) : nextTick_;
         if (idle > interval) idleWoken_ = true;
         if (t >= due) {
+            if (!drained) {
+                while (SDL_PollEvent(&e)) handleEvent(e);
+                drained = true;
+                continue;  // what came in may be a quit
+            }
             nextTick_ += tick;
             // Far behind (a stall, an idle sleep): start counting again from now.
             if (nextTick_ < t) nextTick_ = t + tick;
@@ -431,7 +439,8 @@ bool SdlBackend::waitForNextFrame() {
             return true;
         }
         int ms = int(std::ceil((due - t) * 1000));
-        if (SDL_WaitEventTimeout(&e, std::max(1, ms))) handleEvent(e);
+        drained = !SDL_WaitEventTimeout(&e, std::max(1, ms));
+        if (!drained) handleEvent(e);
     }
 }
 
