@@ -482,6 +482,7 @@ void SceneRenderer::findChanges() {
     if (sameNodes) {
         for (uint32_t i = 0; i < now_.size(); ++i) {
             if (samePixels(now_[i], drawn_[i])) {
+                now_[i].kept = true;
                 cover(i, i);
                 continue;
             }
@@ -535,6 +536,7 @@ void SceneRenderer::findChanges() {
     for (size_t k = 0; k < kept_.size(); ++k) {
         if (s < stay_.size() && stay_[s] == k) {
             ++s;
+            now_[kept_[k].newOrder].kept = true;
             cover(kept_[k].newOrder, kept_[k].oldOrder);
             continue;
         }
@@ -564,10 +566,26 @@ void SceneRenderer::hideCovered() {
     }
 }
 
-void SceneRenderer::drawItems(const SDL_Rect& clip) {
+size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
+    // The topmost unchanged node whose opaque part covers the whole of `clip` hides all that
+    // is drawn before it there.
+    const SDL_Rect* c = &clip;
+    for (size_t k = now_.size(); k-- > 0;) {
+        Drawn& d = now_[k];
+        if (!overlaps(d.bounds, clip)) continue;
+        if (!d.kept || area(d.bounds) < kMinCover) continue;
+        const SDL_Rect& o = opaqueRect(d);
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&o, c, &inside) && std::memcmp(&inside, c, sizeof inside) == 0)
+            return d.firstItem;
+    }
+    return 0;
+}
+
+void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
     const auto items = collector_.items();
     Texture2D* runTexture = nullptr;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = first; i < items.size(); ++i) {
         if (!overlaps(itemBounds_[i], clip)) continue;
         const DrawItem& item = items[i];
         SDL_Surface* picture = item.texture ? item.texture->surface() : nullptr;
@@ -657,14 +675,15 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (full) {
         clear(whole);
-        if (!emptyRect(vp)) drawItems(vp);
+        if (!emptyRect(vp)) drawItems(vp, 0);
         rects_.assign(1, whole);
         stats_.fullRedraw = true;
         stats_.pixelsRedrawn = area(whole);
     } else {
         for (const SDL_Rect& r : rects_) {
-            clear(r);
-            drawItems(r);
+            const size_t first = firstShown(r);
+            if (first == 0) clear(r);
+            drawItems(r, first);
             stats_.pixelsRedrawn += area(r);
         }
     }

@@ -62,6 +62,7 @@ class SceneRenderer {
         // Target pixels its drawing covers with opaque texels (worked out when first needed).
         SDL_Rect opaque{};
         bool opaqueKnown = false;
+        bool kept = false;  // the same pixels as the last frame, in the same order
     };
     static constexpr uint32_t kNone = ~0u;
     struct Kept {
@@ -89,7 +90,10 @@ class SceneRenderer {
     // whatever changed, less what unchanged opaque nodes drawn above it in both frames hide.
     void findChanges();
     void hideCovered();
-    void drawItems(const SDL_Rect& clip);
+    // The first item that shows within `clip` (the others are hidden under it).
+    size_t firstShown(const SDL_Rect& clip);
+    // Draws the items from `first` on, clipped.
+    void drawItems(const SDL_Rect& clip, size_t first);
     SDL_Surface* target_ = nullptr;
     const SDL_Surface* warnedTarget_ = nullptr;
     const Node* lastScene_ = nullptr;  // compared only, never followed

@@ -485,6 +485,11 @@ TEST_F(SceneRendererTest, ChangesHiddenUnderOpaqueNodesAreNotRedrawn) {
         return (uint32_t(200 - x) << 24) | (uint32_t(50 + y * 5) << 16) | 0x6000 |
                (corner ? 0x20u : 0xFFu);
     });
+    auto floor = Sprite::create("white.png");  // opaque, under everything
+    floor->setPosition({160, 256});
+    floor->setScaleX(32);
+    floor->setScaleY(51.2f);
+    root_->addChild(floor.get(), -5);
     auto hidden = cell(2, {100, 200});   // wholly under the first button
     auto peeking = cell(6, {168, 226});  // partly under it
     root_->addChild(hidden.get(), 0);
@@ -498,6 +503,10 @@ TEST_F(SceneRendererTest, ChangesHiddenUnderOpaqueNodesAreNotRedrawn) {
     root_->addChild(low.get(), -1);
     auto under = cell(7, {100, 300});
     root_->addChild(under.get(), 0);
+    // Drawn on the button, within its opaque part: what lies under the button is not drawn.
+    auto badge = cell(9, {125, 205});
+    badge->setScale(0.5f);
+    root_->addChild(badge.get(), 2);
 
     Surface incremental(640, 1024), full(640, 1024);
     const SDL_Rect viewport{0, 0, 640, 1024};
@@ -511,6 +520,7 @@ TEST_F(SceneRendererTest, ChangesHiddenUnderOpaqueNodesAreNotRedrawn) {
         under->setRotation(t * 3.0f);
         // Now and then only the hidden sprite moves.
         const bool onlyHidden = frame % 10 >= 7;
+        if (!onlyHidden) badge->setOpacity(static_cast<uint8_t>(120 + frame * 2));
         if (onlyHidden) {
             peeking->setRotation(-static_cast<float>(frame - frame % 10 + 6) * 5.0f);
             under->setRotation(static_cast<float>(frame - frame % 10 + 6) * 3.0f);
@@ -538,6 +548,17 @@ TEST_F(SceneRendererTest, ChangesHiddenUnderOpaqueNodesAreNotRedrawn) {
         }
     }
     EXPECT_GT(hiddenOnly, 4);
+
+    // Only the badge on the button changes: the button and the badge are drawn there, not
+    // the floor beneath.
+    for (int frame = 0; frame < 3; ++frame) {
+        badge->setOpacity(static_cast<uint8_t>(100 + frame * 40));
+        EXPECT_FALSE(dirty.render(root_.get(), incremental.s, viewport).empty());
+        EXPECT_EQ(dirty.lastStats().spritesDrawn, 2);
+        reference.render(root_.get(), full.s, viewport, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+    }
 }
 
 }  // namespace
