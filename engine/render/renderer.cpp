@@ -20,6 +20,18 @@ void Renderer::beginNode(const Node* node) {
     nodeStarted_ = false;
 }
 
+void Renderer::appendCopy(const DrawItem& item) {
+    if (used_ == items_.size()) items_.emplace_back();
+    DrawItem& copy = items_[used_++];
+    copy.nodeId = item.nodeId;
+    copy.contentVersion = item.contentVersion;
+    copy.texture = item.texture;
+    copy.color = item.color;
+    copy.opacity = item.opacity;
+    copy.quads.assign(item.quads.begin(), item.quads.end());
+    nodeStarted_ = false;
+}
+
 void Renderer::pushBatchTexture(Texture2D* texture, const Node* batch) {
     batches_.push_back({texture, batch ? batch->uniqueId() : 0});
 }

@@ -49,6 +49,9 @@ class Renderer {
     // Inside a batch node's subtree every quad must come from its texture (else a log line).
     void pushBatchTexture(Texture2D* texture, const Node* batch);
     void popBatchTexture();
+    // Appends a copy of an item drawn before (a subtree that did not change since).
+    void appendCopy(const DrawItem& item);
+    size_t itemCount() const { return used_; }
     // This frame's items, in drawing order.
     std::span<DrawItem> items() { return {items_.data(), used_}; }
     std::span<const DrawItem> items() const { return {items_.data(), used_}; }

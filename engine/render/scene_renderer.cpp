@@ -301,20 +301,52 @@ SDL_FPoint SceneRenderer::toScreen(Vec2 p) const {
 
 void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
     if (!node->isVisible()) return;
+    Renderer& out = collector();
+    const std::vector<Visited>& last = visits_[current_ ^ 1];
+    std::vector<Visited>& now = visits_[current_];
+    const bool matched = reuse_ && cursor_ < last.size() && last[cursor_].id == node->uniqueId();
+    if (matched && last[cursor_].stamp == node->drawStamp() &&
+        last[cursor_].parentWorld == parentWorld) {
+        // Nothing in the subtree changed: what it drew last time, again.
+        const Visited& was = last[cursor_];
+        const auto items = collectors_[current_ ^ 1].items();
+        const long itemShift = long(out.itemCount()) - long(was.itemBegin);
+        const long recordShift = long(now.size()) - long(cursor_);
+        for (size_t r = cursor_; r < was.next; ++r) {
+            Visited v = last[r];
+            v.itemBegin = uint32_t(long(v.itemBegin) + itemShift);
+            v.itemEnd = uint32_t(long(v.itemEnd) + itemShift);
+            v.next = uint32_t(long(v.next) + recordShift);
+            now.push_back(v);
+        }
+        for (uint32_t i = was.itemBegin; i < was.itemEnd; ++i) out.appendCopy(items[i]);
+        cursor_ = was.next;
+        return;
+    }
+    const size_t mine = now.size();
+    now.push_back(
+        {node->uniqueId(), node->drawStamp(), parentWorld, uint32_t(out.itemCount()), 0, 0});
+    const size_t lastNext = matched ? last[cursor_].next : 0;
+    if (matched) ++cursor_;  // its children's records follow
+
     const AffineTransform world = node->nodeToParentTransform().then(parentWorld);
     auto* batch = node->isBatchNode() ? static_cast<SpriteBatchNode*>(node) : nullptr;
-    if (batch) collector_.pushBatchTexture(batch->texture(), batch);
+    if (batch) out.pushBatchTexture(batch->texture(), batch);
     const auto& kids = node->children();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->zOrder() < 0; ++i) visit(kids[i].get(), world);
-    collector_.beginNode(node);
-    node->draw(collector_, world);
+    out.beginNode(node);
+    node->draw(out, world);
     for (; i < kids.size(); ++i) visit(kids[i].get(), world);
-    if (batch) collector_.popBatchTexture();
+    if (batch) out.popBatchTexture();
+
+    now[mine].itemEnd = uint32_t(out.itemCount());
+    now[mine].next = uint32_t(now.size());
+    if (matched) cursor_ = lastNext;  // past the rest of its old subtree
 }
 
 void SceneRenderer::collect(const SDL_Rect& vp) {
-    const auto items = collector_.items();
+    const auto items = collector().items();
     itemBounds_.resize(items.size());
     now_.clear();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -364,7 +396,7 @@ void SceneRenderer::collect(const SDL_Rect& vp) {
 }
 
 uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
-    const auto items = collector_.items();
+    const auto items = collector().items();
     uint64_t h = kHashSeed;
     for (uint32_t k = d.firstItem; k < d.firstItem + d.itemCount; ++k) {
         const DrawItem& item = items[k];
@@ -434,7 +466,7 @@ const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
     d.opaque = SDL_Rect{0, 0, 0, 0};
     d.opaqueKnown = true;
     if (d.itemCount != 1) return d.opaque;
-    const DrawItem& item = collector_.items()[d.firstItem];
+    const DrawItem& item = collector().items()[d.firstItem];
     if (item.opacity != 255 || item.quads.size() != 4 || !item.texture) return d.opaque;
     if (!item.texture->decoded()) {
         d.opaqueKnown = false;  // ask again once its pixels are in
@@ -583,7 +615,7 @@ size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
 }
 
 void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
-    const auto items = collector_.items();
+    const auto items = collector().items();
     Texture2D* runTexture = nullptr;
     for (size_t i = first; i < items.size(); ++i) {
         if (!overlaps(itemBounds_[i], clip)) continue;
@@ -647,13 +679,21 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
 
     // Another scene on screen: the pictures only the last one used go (the cache would keep
     // them for the whole run otherwise).
-    if (scene != lastScene_) {
+    const bool sceneChanged = scene != lastScene_;
+    if (sceneChanged) {
         lastScene_ = scene;
         TextureCache::shared().removeUnusedTextures();
     }
 
-    // What the scene draws now, node by node.
-    collector_.beginFrame();
+    // What the scene draws now, node by node; unchanged subtrees as they were last time
+    // (never when asked for a full redraw, which draws everything afresh).
+    const float contentScale = Director::shared().contentScaleFactor();
+    reuse_ = valid_ && !forceFull && !sceneChanged && contentScale == contentScale_;
+    contentScale_ = contentScale;
+    current_ ^= 1;
+    visits_[current_].clear();
+    cursor_ = 0;
+    collector().beginFrame();
     if (scene) visit(scene, AffineTransform());
     collect(vp);
 

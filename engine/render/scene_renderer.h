@@ -102,7 +102,23 @@ class SceneRenderer {
     Size designSize_;
     float scale_ = 1;
     float designH_ = 512;
-    Renderer collector_;
+    // What the scene drew, this frame's and the last one's, alternately; and for each node
+    // visited (in visiting order), what decides its subtree's drawing and which items and
+    // records that subtree made. A subtree whose stamp and parent transform are as last
+    // time is not visited again: its items are copied.
+    struct Visited {
+        unsigned long id, stamp;
+        AffineTransform parentWorld;
+        uint32_t itemBegin, itemEnd;
+        uint32_t next;  // the record after the subtree's
+    };
+    Renderer& collector() { return collectors_[current_]; }
+    Renderer collectors_[2];
+    std::vector<Visited> visits_[2];
+    int current_ = 0;
+    size_t cursor_ = 0;       // in the last frame's records
+    bool reuse_ = false;      // whether the last frame's records may be used
+    float contentScale_ = 0;  // the director's, at the last frame
     // The last frame's nodes and this one's, in drawing order. Everything below is kept from
     // frame to frame so that a steady scene allocates nothing.
     std::vector<Drawn> drawn_, now_;

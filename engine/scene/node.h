@@ -123,6 +123,10 @@ class Node : public Ref {
     virtual void draw(Renderer& renderer, const AffineTransform& world) {}
     // Bumped by every change that alters what the node itself draws (the renderer redraws it).
     unsigned long contentVersion() const { return version_; }
+    // Changes (to a new value of one counter for all nodes) whenever this node or one in its
+    // subtree changes what it draws or where: its geometry, tint, visibility, children or
+    // content. The renderer reuses what a subtree drew while this stays the same.
+    unsigned long drawStamp() const { return drawStamp_; }
     // The most derived class's own name, for dumps ("Node", "Sprite", "ZimbleScene", ...).
     virtual const char* className() const { return "Node"; }
     // Adds the class's own observable state to `out` (the dump's extension point). The base
@@ -133,11 +137,15 @@ class Node : public Ref {
     Node();
     ~Node() override;
     // Marks the node's own drawing as changed.
-    void touchContent() { ++version_; }
+    void touchContent() {
+        ++version_;
+        markChanged();
+    }
     void markAsBatchNode() { batch_ = true; }
 
   private:
     void sortChildrenIfNeeded() const;
+    void markChanged();
     void setParent(Node* p) { parent_ = p; }
 
     Node* parent_ = nullptr;
@@ -151,7 +159,7 @@ class Node : public Ref {
     uint8_t opacity_ = 255;
     Color3B color_;
     int z_ = 0, tag_ = -1;
-    unsigned long arrival_ = 0, id_ = 0, version_ = 0;
+    unsigned long arrival_ = 0, id_ = 0, version_ = 0, drawStamp_ = 0;
 };
 
 }  // namespace eng

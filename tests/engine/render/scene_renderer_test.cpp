@@ -1,6 +1,7 @@
 #include "engine/render/scene_renderer.h"
 
 #include <cstring>
+#include <functional>
 
 #include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
@@ -559,6 +560,100 @@ TEST_F(SceneRendererTest, ChangesHiddenUnderOpaqueNodesAreNotRedrawn) {
         std::string where;
         ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
     }
+}
+
+// A sprite that counts how often it is asked to draw.
+class CountingSprite : public Sprite {
+  public:
+    static RefPtr<CountingSprite> create(SpriteFrame* frame, int* draws) {
+        auto s = RefPtr<CountingSprite>::adopt(new CountingSprite());
+        s->draws_ = draws;
+        s->initWithSpriteFrame(frame);
+        return s;
+    }
+    void draw(Renderer& renderer, const AffineTransform& world) override {
+        ++*draws_;
+        Sprite::draw(renderer, world);
+    }
+
+  private:
+    int* draws_ = nullptr;
+};
+
+// A subtree in which nothing changed (not even where its parent puts it) is not walked
+// again: what it drew last time is used as it is. Any change in it or above it walks it
+// again, and the picture always matches a full redraw.
+TEST_F(SceneRendererTest, UnchangedSubtreesAreNotWalkedAgain) {
+    SpriteFrame* frame = SpriteFrameCache::shared().spriteFrameByName("c1.png");
+    int leafDraws = 0, otherDraws = 0;
+    auto group = Node::create();
+    group->setPosition({40, 40});
+    root_->addChild(group.get(), 0);
+    auto leaf = CountingSprite::create(frame, &leafDraws);
+    leaf->setPosition({20, 20});
+    group->addChild(leaf.get());
+    auto other = CountingSprite::create(frame, &otherDraws);
+    other->setPosition({200, 300});
+    root_->addChild(other.get(), 1);
+
+    Surface incremental(640, 1024), full(640, 1024);
+    const SDL_Rect viewport{0, 0, 640, 1024};
+    SceneRenderer dirty, reference;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool leafWalked;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, true},
+        {"nothing", [] {}, false},
+        {"a sibling subtree moves",
+         [&] {
+             other->setPosition({210, 300});
+         },
+         false},
+        {"a value set to what it was", [&] { leaf->setOpacity(255); }, false},
+        {"the leaf fades", [&] { leaf->setOpacity(128); }, true},
+        {"its parent moves",
+         [&] {
+             group->setPosition({41, 40});
+         },
+         true},
+        {"its parent turns", [&] { group->setRotation(10); }, true},
+        // A new sibling drawn before it, or its parent drawn at another place among the
+        // root's children: the leaf's own drawing is still what it was.
+        {"a child is added beside it",
+         [&] {
+             group->addChild(cell(2, {0, 0}).get(), -1);
+         },
+         false},
+        {"the root's children are reordered", [&] { root_->reorderChild(group.get(), 2); }, false},
+        {"the leaf moves",
+         [&] {
+             leaf->setPosition({21, 20});
+         },
+         true},
+        {"nothing again", [] {}, false},
+        {"it shows another frame",
+         [&] { leaf->setDisplayFrame(SpriteFrameCache::shared().spriteFrameByName("c5.png")); },
+         true},
+        {"its parent hides", [&] { group->setVisible(false); }, false},
+        {"its parent shows again", [&] { group->setVisible(true); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const int before = leafDraws;
+        dirty.render(root_.get(), incremental.s, viewport);
+        EXPECT_EQ(leafDraws > before, step.leafWalked);
+        reference.render(root_.get(), full.s, viewport, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+    }
+    // A full redraw walks everything.
+    const int before = leafDraws;
+    dirty.render(root_.get(), incremental.s, viewport, true);
+    EXPECT_GT(leafDraws, before);
 }
 
 }  // namespace
