@@ -80,20 +80,20 @@ int predictAnyCancel(const Grid& grid, int c, int r, int direction, int otherTyp
                      bool includeMoving) {
     auto* piece = grid[c][r];
     if (piece->specialType > 102) return piece->specialType;
-    int kinds[kColumns][kRows];
-    for (int x = 0; x < kColumns; ++x) {
-        for (int y = 0; y < kRows; ++y) {
-            auto* p = grid[x][y];
-            kinds[x][y] = (!p || (!includeMoving && p->moveState != 0)) ? -1 : p->type;
-        }
-    }
+    // The board as it would be: the other piece in this one's old cell; empty and (unless
+    // asked for) moving cells match nothing. Read where the runs look, never copied whole:
+    // the dead-board check asks this for every piece and direction, every frame at rest.
+    auto kind = [&](int x, int y) {
+        if (x == c && y == r) return otherType;
+        auto* p = grid[x][y];
+        return (!p || (!includeMoving && p->moveState != 0)) ? -1 : p->type;
+    };
     int nc = c + kColumnStep[direction];
     int nr = r + kRowStep[direction];
-    kinds[c][r] = otherType;
     int t = piece->type;
     auto run = [&](int dc, int dr) {
         int n = 0;
-        for (int x = nc + dc, y = nr + dr; onBoard(x, y) && kinds[x][y] == t; x += dc, y += dr) {
+        for (int x = nc + dc, y = nr + dr; onBoard(x, y) && kind(x, y) == t; x += dc, y += dr) {
             ++n;
         }
         return n;

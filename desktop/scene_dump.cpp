@@ -7,10 +7,12 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
+#include "engine/files/file_utils.h"
 #include "engine/input/menu_focus.h"
 #include "engine/input/menu_item.h"
 #include "engine/platform/director.h"
 #include "engine/platform/platform_calls.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
@@ -82,6 +84,31 @@ Json::Value dumpKeys() {
     return out;
 }
 
+Json::Value dumpTextures() {
+    Json::Value out(Json::objectValue);
+    Json::Value pictures(Json::arrayValue);
+    const std::string& root = eng::FileUtils::shared().resourceRoot();
+    size_t total = 0;
+    for (const auto& use : eng::TextureCache::shared().uses()) {
+        Json::Value p(Json::objectValue);
+        std::string path = use.path;
+        if (!root.empty() && path.compare(0, root.size(), root) == 0) path.erase(0, root.size());
+        while (!path.empty() && path.front() == '/') path.erase(0, 1);
+        p["path"] = path;
+        p["width"] = use.width;
+        p["height"] = use.height;
+        p["decoded"] = use.decoded;
+        p["bytes"] = Json::UInt64(use.pixelBytes);
+        p["tableBytes"] = Json::UInt64(use.tableBytes);
+        p["holders"] = use.holders;
+        total += use.pixelBytes + use.tableBytes;
+        pictures.append(p);
+    }
+    out["bytes"] = Json::UInt64(total);
+    out["pictures"] = pictures;
+    return out;
+}
+
 Json::Value dumpState() {
     eng::Director& director = eng::Director::shared();
     Json::Value out(Json::objectValue);
@@ -97,6 +124,7 @@ Json::Value dumpState() {
     out["log"] = log;
     out["platform"] = eng::takePlatformCalls();
     out["keys"] = dumpKeys();
+    out["textures"] = dumpTextures();
     for (const auto& [name, section] : sections()) out[name] = section();
     return out;
 }

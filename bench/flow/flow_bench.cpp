@@ -1,20 +1,26 @@
 // One frame of a running game on the headless clock (the director's frame: the piece actions
 // and the game's per-frame step, no drawing), on a board at rest and through a golden blast
-// with the cascades of its refill; and the step alone on the resting board.
+// with the cascades of its refill; and the step alone on the resting board. Then whole frames
+// as a 560 x 896 window shows them (its high-resolution art, drawn by the scene renderer)
+// while a player makes a legal swap every half second.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <random>
 #include <string>
 
 #include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleScene.h"
+#include "desktop/autoplay_board.h"
 #include "desktop/runner_options.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
 #include "engine/platform/director.h"
 #include "engine/platform/view.h"
+#include "engine/render/scene_renderer.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/scene/scene.h"
 
@@ -59,15 +65,20 @@ void setUpWorld() {
     ZimbleRandom::seed(20261223);
 }
 
-// A Classic game past its opening popup, on `board`.
-ZimbleScene* startGame(const char* board) {
+// A Classic game past its opening popup, on `board`; `frameHeight` 896 lays it out as a
+// 560 x 896 window with the high-resolution art, 512 at design size.
+ZimbleScene* startGame(const char* board, int frameHeight = 512) {
     setUpWorld();
     eng::Director& director = eng::Director::shared();
     director.resetForTests();
-    benchView().setFrameSize({320, 512});
+    const bool large = frameHeight > 512;
+    eng::FileUtils::shared().setSearchPaths(
+        large ? std::vector<std::string>{"imagehd", "image", "config"}
+              : std::vector<std::string>{"image", "config"});
+    benchView().setFrameSize({float(frameHeight) * 320 / 512, float(frameHeight)});
     benchView().setDesignResolutionSize(320, 512, eng::ResolutionPolicy::ShowAll);
     director.setOpenGLView(&benchView());
-    director.setContentScaleFactor(1);
+    director.setContentScaleFactor(large ? 2 : 1);
     auto scene = ZimbleScene::sceneWithGameMode(ModeClassic);
     auto* game = dynamic_cast<ZimbleScene*>(scene->getChildByTag(0));
     director.runWithScene(scene);
@@ -134,10 +145,50 @@ void BM_FrameGoldenBlast(benchmark::State& state) {
     director.resetForTests();
 }
 
+// A frame of play as the window draws it: the director's frame, then the redraw of what
+// changed into a 560 x 896 window-layout surface; a legal swap once the board rests, at most
+// one every 30 frames.
+void BM_DrawPlaying(benchmark::State& state) {
+    ZimbleScene* game = startGame(kRestingBoard, 896);
+    eng::Director& director = eng::Director::shared();
+    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
+    const SDL_Rect viewport{0, 0, 560, 896};
+    eng::SceneRenderer renderer;
+    renderer.render(director.runningScene(), window, viewport);
+    std::mt19937 pick(7);
+    ZimbleRandom::seed(7);
+    long frames = 0, pixels = 0, swaps = 0, lastSwap = 0;
+    for (auto _ : state) {
+        holdMidGame(game);
+        if (++frames - lastSwap >= 30 && game->allReady()) {
+            lastSwap = frames;
+            const auto swapsNow = autoplay::legalSwaps(game);
+            if (!swapsNow.empty()) {
+                const autoplay::Swap& s = swapsNow[pick() % swapsNow.size()];
+                game->moveHead(game->heads[s.c][s.r], s.direction);
+                ++swaps;
+            }
+        }
+        director.mainLoop(kFrame);
+        renderer.render(director.runningScene(), window, viewport);
+        pixels += renderer.lastStats().pixelsRedrawn;
+    }
+    // Without the built art nothing draws and nothing is measured.
+    if (swaps == 0 || pixels == 0)
+        state.SkipWithError("no swap made or nothing drawn: is the art built?");
+    state.counters["swaps"] = static_cast<double>(swaps);
+    state.counters["pixelsRedrawn/frame"] =
+        static_cast<double>(pixels) / static_cast<double>(frames);
+    SDL_FreeSurface(window);
+    director.resetForTests();
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameRestingBoard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepRestingBoard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameGoldenBlast)->Unit(benchmark::kMicrosecond);
+// 40 s of play: the same frames every run.
+BENCHMARK(BM_DrawPlaying)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -49,6 +49,24 @@ inline uint32_t load32(const uint8_t* p) {
     return v;
 }
 
+// dst[i] = texel of column i, for i in [from, to): opaque texels need no blending, only the
+// target's top byte (0 without alpha, 0xFF with).
+void copyOpaque(uint32_t* dst, const uint8_t* srcRow, const int* cols, int from, int to,
+                uint32_t colour, uint32_t alphaBits) {
+    int i = from;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(int(colour)), top = _mm_set1_epi32(int(alphaBits));
+    for (; i + 4 <= to; i += 4) {
+        const __m128i v =
+            _mm_setr_epi32(int(load32(srcRow + cols[i])), int(load32(srcRow + cols[i + 1])),
+                           int(load32(srcRow + cols[i + 2])), int(load32(srcRow + cols[i + 3])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_or_si128(_mm_and_si128(v, keep), top));
+    }
+#endif
+    for (; i < to; ++i) dst[i] = (load32(srcRow + cols[i]) & colour) | alphaBits;
+}
+
 }  // namespace
 
 // What draw() hands its helpers: the target, the clipped box, and how texels land.
@@ -148,7 +166,29 @@ void QuadBlit::texels(float from, float to, float base, float span, int lo, int 
                       int last, std::vector<int>& out) {
     out.resize(size_t(std::max(0, last - first)));
     const float length = to - from;
-    for (int i = first; i < last; ++i) {
+    int i = first;
+#if defined(__SSE2__)
+    // Four at a time through the very same float operations, so the same texels. The value
+    // is held within a texel of the clamp range before flooring (exact there), so that a
+    // wild coordinate cannot overflow the conversion.
+    const __m128 from4 = _mm_set1_ps(from), length4 = _mm_set1_ps(length);
+    const __m128 base4 = _mm_set1_ps(base), span4 = _mm_set1_ps(span), half = _mm_set1_ps(0.5f);
+    const __m128 below = _mm_set1_ps(float(lo) - 1), above = _mm_set1_ps(float(hi) + 1);
+    for (; i + 4 <= last; i += 4) {
+        const __m128 centre =
+            _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3)), half);
+        const __m128 t = _mm_div_ps(_mm_sub_ps(centre, from4), length4);
+        __m128 x = _mm_add_ps(base4, _mm_mul_ps(t, span4));
+        x = _mm_min_ps(_mm_max_ps(x, below), above);
+        __m128i whole = _mm_cvttps_epi32(x);
+        // Truncation rounds negatives up: one less where that went above the value.
+        whole = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), x)));
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), whole);
+        for (int k = 0; k < 4; ++k) out[size_t(i + k - first)] = std::clamp(int(lanes[k]), lo, hi);
+    }
+#endif
+    for (; i < last; ++i) {
         // From the pixel's own centre, so that the answer never depends on where a clip began.
         const float t = (float(i) + 0.5f - from) / length;
         out[size_t(i - first)] = std::clamp(int(std::floor(base + t * span)), lo, hi);
@@ -191,17 +231,19 @@ void QuadBlit::putRow(const Target& t, int y, int x, int n, const uint32_t* src)
     }
 }
 
-void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture) {
+void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans) {
     // Texel clamp ranges stay inside the picture whatever the coordinates say.
     const int texW = texture->w, texH = texture->h;
     auto inside = [](int v, int n) { return std::clamp(v, 0, n - 1); };
     if (!turned_) {
         texels(x0_, x1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), t.left, t.right,
-               cols_);
+               colTexels_);
         texels(y0_, y1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), t.top, t.bottom,
-               rows_);
-        for (int& c : cols_) c *= 4;
-        for (int& r : rows_) r *= texture->pitch;
+               rowTexels_);
+        cols_.resize(colTexels_.size());
+        rows_.resize(rowTexels_.size());
+        for (size_t i = 0; i < cols_.size(); ++i) cols_[i] = colTexels_[i] * 4;
+        for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = rowTexels_[i] * texture->pitch;
     } else {
         texels(x0_, x1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), t.left, t.right,
                cols_);
@@ -209,16 +251,89 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture) {
                rows_);
         for (int& c : cols_) c *= texture->pitch;
         for (int& r : rows_) r *= 4;
+        // The runs lie along the picture's rows, across this quad's screen rows: not used.
+        spans = nullptr;
     }
+    if (spans && (!spans->known() || spans->rows() != texH)) spans = nullptr;
     const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
     const int n = t.right - t.left;
     row_.resize(size_t(n));
     const int* cols = cols_.data();
+    uint32_t* out = row_.data();
+    auto gather = [&](const uint8_t* srcRow, int from, int to) {
+        for (int i = from; i < to; ++i) out[i] = load32(srcRow + cols[i]);
+    };
+    if (!spans) {
+        int gathered = -1;  // the texel row now in `row_`
+        for (int y = t.top; y < t.bottom; ++y) {
+            const int offset = rows_[size_t(y - t.top)];
+            // Enlarged pictures repeat texel rows: the row gathered last serves again.
+            if (offset != gathered) gather(pixels + offset, 0, n);
+            gathered = offset;
+            putRow(t, y, t.left, n, out);
+        }
+        return;
+    }
+    // Which pixels of a row show texels [begin, end): the texel columns run one way across
+    // the quad (left to right, or right to left when mirrored), so they form one range.
+    const int* texel = colTexels_.data();
+    const bool rising = texel[0] <= texel[n - 1];
+    const int lowest = rising ? texel[0] : texel[n - 1];
+    const int highest = rising ? texel[n - 1] : texel[0];
+    // For each texel column k of the quad (from `lowest`), the first pixel showing a column
+    // at or past it (rising) or before it (mirrored): a run's pixels are then two lookups.
+    const int range = highest - lowest + 1;
+    firstPixel_.resize(size_t(range) + 1);
+    if (rising) {
+        for (int k = 0, i = 0; k <= range; ++k) {
+            while (i < n && texel[i] < lowest + k) ++i;
+            firstPixel_[size_t(k)] = i;
+        }
+    } else {
+        for (int k = 0, i = n; k <= range; ++k) {
+            while (i > 0 && texel[i - 1] < lowest + k) --i;
+            firstPixel_[size_t(k)] = i;
+        }
+    }
+    auto pixelsShowing = [&](int begin, int end, int& from, int& to) {
+        const int b = std::clamp(begin, lowest, highest + 1) - lowest;
+        const int e = std::clamp(end, lowest, highest + 1) - lowest;
+        from = firstPixel_[size_t(rising ? b : e)];
+        to = firstPixel_[size_t(rising ? e : b)];
+    };
+    // Opaque texels land unchanged (no tint, same byte order): copied straight to the target,
+    // and a row that shows the same texel row as the one above is a copy of that row.
+    const bool copies = t.fast && !t.how.swapRedBlue && !t.how.tinted();
+    auto* target = static_cast<uint8_t*>(t.surface->pixels);
+    const size_t pitch = size_t(t.surface->pitch);
+    auto targetRow = [&](int y) {
+        return reinterpret_cast<uint32_t*>(target + size_t(y) * pitch) + t.left;
+    };
+    const uint32_t alphaBits = t.how.alphaBits;
+    const uint32_t colour = alphaBits ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    int gathered = -1;
     for (int y = t.top; y < t.bottom; ++y) {
+        const int v = rowTexels_[size_t(y - t.top)];
         const uint8_t* srcRow = pixels + rows_[size_t(y - t.top)];
-        uint32_t* out = row_.data();
-        for (int i = 0; i < n; ++i) out[i] = load32(srcRow + cols[i]);
-        putRow(t, y, t.left, n, row_.data());
+        const bool fresh = v != gathered;
+        gathered = v;
+        uint32_t* dst = targetRow(y);
+        for (const AlphaSpans::Run* run = spans->begin(v); run != spans->end(v); ++run) {
+            if (run->end <= lowest || run->begin > highest) continue;
+            int from, to;
+            pixelsShowing(run->begin, run->end, from, to);
+            if (from >= to) continue;
+            if (copies && run->opaque) {
+                if (!fresh) {
+                    std::memcpy(dst + from, targetRow(y - 1) + from, size_t(to - from) * 4);
+                } else {
+                    copyOpaque(dst, srcRow, cols, from, to, colour, alphaBits);
+                }
+                continue;
+            }
+            if (fresh) gather(srcRow, from, to);
+            putRow(t, y, t.left + from, to - from, out + from);
+        }
     }
 }
 
@@ -337,7 +452,7 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
 }
 
 void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
-                    SDL_Color tint) {
+                    SDL_Color tint, const AlphaSpans* spans) {
     if (!texture || !target || !canRead(texture) || texture->w <= 0 || texture->h <= 0) return;
     Target t;
     t.surface = target;
@@ -366,7 +481,7 @@ void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface
 
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (upright_)
-        drawUpright(t, texture);
+        drawUpright(t, texture, spans);
     else
         drawAffine(t, texture);
     if (locked) SDL_UnlockSurface(target);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
+#include "engine/render/alpha_spans.h"
 
 namespace eng {
 
@@ -27,13 +28,14 @@ class QuadBlit {
     static bool canRead(const SDL_Surface* texture);
     // Whether the planned quad stands upright on the screen.
     bool upright() const { return upright_; }
-    // Draws the planned quad from `texture` into `target`, within `clip`.
-    void draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
-              SDL_Color tint);
+    // Draws the planned quad from `texture` into `target`, within `clip`. `spans`, if given,
+    // says where the texture shows anything (see AlphaSpans): texels outside it are skipped.
+    void draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture, SDL_Color tint,
+              const AlphaSpans* spans = nullptr);
 
   private:
     struct Target;
-    void drawUpright(const Target& t, const SDL_Surface* texture);
+    void drawUpright(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans);
     void drawAffine(const Target& t, const SDL_Surface* texture);
     // Blends n gathered texels onto row `y`, pixels [x, x + n).
     void putRow(const Target& t, int y, int x, int n, const uint32_t* src);
@@ -55,6 +57,7 @@ class QuadBlit {
     double sx_ = 0, sy_ = 0, s0_ = 0, tx_ = 0, ty_ = 0, t0_ = 0;
     double ux_ = 0, uy_ = 0, u0_ = 0, vx_ = 0, vy_ = 0, v0_ = 0;
     std::vector<int> cols_, rows_;
+    std::vector<int> colTexels_, rowTexels_, firstPixel_;
     std::vector<uint32_t> row_;
 };
 

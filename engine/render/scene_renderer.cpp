@@ -637,7 +637,8 @@ void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
                 p[k] = toScreen(quad[k].pos);
                 uv[k] = quad[k].uv;
             }
-            if (blit_.plan(p, uv)) blit_.draw(target_, clip, picture, c);
+            if (blit_.plan(p, uv))
+                blit_.draw(target_, clip, picture, c, &item.texture->alphaSpans());
         }
         ++stats_.spritesDrawn;
     }

@@ -23,6 +23,7 @@ RefPtr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, const std::
     }
     auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
     texture->surface_ = rgba;
+    texture->spans_ = AlphaSpans(rgba);
     texture->width_ = rgba->w;
     texture->height_ = rgba->h;
     texture->key_ = key;
@@ -44,6 +45,8 @@ void Texture2D::prepare() const {
     pending_ = std::async(std::launch::async, [path = key_] {
         Decoded d;
         d.surface = decodePNG(path, d.error);
+        // Read while the pixels are fresh in this worker's cache, off the engine's thread.
+        d.spans = AlphaSpans(d.surface);
         return d;
     });
 }
@@ -56,9 +59,11 @@ SDL_Surface* Texture2D::surface() const {
             d.error = "picture " + key_ + " changed size while loading";
             SDL_FreeSurface(d.surface);
             d.surface = nullptr;
+            d.spans = AlphaSpans();
         }
         if (!d.surface) logWarning("Texture: %s", d.error.c_str());
         surface_ = d.surface;
+        spans_ = std::move(d.spans);
     }
     return surface_;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
+#include "engine/render/alpha_spans.h"
 
 struct SDL_Surface;
 
@@ -29,6 +30,8 @@ class Texture2D : public Ref {
     void prepare() const;
     // The pixels; decodes them or waits for the decode. Null if that failed (logged once).
     SDL_Surface* surface() const;
+    // Where the picture shows anything (unknown until surface() has returned the pixels).
+    const AlphaSpans& alphaSpans() const { return spans_; }
     // Whether the pixels are in memory.
     bool decoded() const { return surface_ != nullptr; }
     const std::string& key() const { return key_; }  // file path or label text key
@@ -40,9 +43,11 @@ class Texture2D : public Ref {
     ~Texture2D() override;
     struct Decoded {
         SDL_Surface* surface = nullptr;
+        AlphaSpans spans;
         std::string error;
     };
     mutable SDL_Surface* surface_ = nullptr;
+    mutable AlphaSpans spans_;
     mutable std::future<Decoded> pending_;
     mutable bool toDecode_ = false;  // a file whose pixels were never asked for
     int width_ = 0, height_ = 0;

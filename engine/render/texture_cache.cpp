@@ -54,6 +54,23 @@ size_t TextureCache::byteSize() const {
     return total;
 }
 
+std::vector<TextureCache::Use> TextureCache::uses() const {
+    std::vector<Use> out;
+    out.reserve(textures_.size());
+    for (const auto& [path, texture] : textures_) {
+        Use u;
+        u.path = path;
+        u.width = texture->pixelsWide();
+        u.height = texture->pixelsHigh();
+        u.decoded = texture->decoded();
+        u.pixelBytes = texture->byteSize();
+        u.tableBytes = texture->alphaSpans().byteSize();
+        u.holders = int(texture->referenceCount()) - 1;  // the cache's own reference aside
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
 void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = textures_.begin(); it != textures_.end(); ++it) {
         if (it->second.get() == texture) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/base/ref.h"
 #include "engine/render/texture.h"
@@ -21,6 +22,16 @@ class TextureCache {
     Texture2D* textureForKey(const std::string& file) const;
     // Bytes the cached pictures' pixels take (those decoded).
     size_t byteSize() const;
+    // What each cached picture costs, by full path: its pixels (0 until decoded), its table
+    // of visible runs, and how many holders (sprites, frames, fonts) keep it.
+    struct Use {
+        std::string path;
+        int width = 0, height = 0;
+        bool decoded = false;
+        size_t pixelBytes = 0, tableBytes = 0;
+        int holders = 0;
+    };
+    std::vector<Use> uses() const;
     void removeTexture(Texture2D* texture);
     // Lets go of the pictures that only the cache holds (no sprite, frame or font uses them);
     // they load again when asked for. Returns the bytes freed.

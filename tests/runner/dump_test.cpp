@@ -1,9 +1,16 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include "desktop/scene_dump.h"
 #include "engine/base/log.h"
+#include "engine/files/file_utils.h"
 #include "engine/platform/director.h"
 #include "engine/platform/platform_calls.h"
+#include "engine/render/image.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 
@@ -79,6 +86,60 @@ TEST(SceneDump, StateTakesLogAndPlatformCallsSinceTheLastDump) {
     EXPECT_EQ(second["log"].size(), 0u);
     EXPECT_EQ(second["platform"].size(), 0u);
     eng::setLogQuiet(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The pictures' part of the dump: what each costs, pixels only once decoded.
+TEST(SceneDump, TexturesShowWhatEachPictureCosts) {
+    eng::setLogQuiet(true);
+    eng::TextureCache::shared().removeAll();
+    char pattern[] = "/tmp/zimble-dump-textures-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string oldRoot = eng::FileUtils::shared().resourceRoot();
+    eng::FileUtils::shared().setResourceRoot(dir);
+    // 30 x 20, the left half see-through.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, 200, 100, 50, x < 15 ? 0 : 255);
+    ASSERT_TRUE(eng::savePNG(s, dir + "/half.png"));
+    SDL_FreeSurface(s);
+
+    eng::RefPtr<eng::Texture2D> held = eng::TextureCache::shared().addImage(dir + "/half.png");
+    ASSERT_TRUE(held);
+    auto picture = [] {
+        const Json::Value t = dumpTextures();
+        EXPECT_EQ(t["pictures"].size(), 1u);
+        return t;
+    };
+    Json::Value before = picture();
+    EXPECT_EQ(before["pictures"][0]["path"].asString(), "half.png");
+    EXPECT_EQ(before["pictures"][0]["width"].asInt(), 30);
+    EXPECT_EQ(before["pictures"][0]["height"].asInt(), 20);
+    EXPECT_FALSE(before["pictures"][0]["decoded"].asBool());
+    EXPECT_EQ(before["pictures"][0]["bytes"].asUInt64(), 0u);
+    EXPECT_EQ(before["pictures"][0]["holders"].asInt(), 1);
+    EXPECT_EQ(before["bytes"].asUInt64(), 0u);
+
+    ASSERT_NE(held->surface(), nullptr);
+    Json::Value after = picture();
+    const Json::Value& p = after["pictures"][0];
+    EXPECT_TRUE(p["decoded"].asBool());
+    EXPECT_EQ(p["bytes"].asUInt64(), 30u * 20u * 4u);
+    // One run per row.
+    EXPECT_GT(p["tableBytes"].asUInt64(), 0u);
+    EXPECT_EQ(after["bytes"].asUInt64(), p["bytes"].asUInt64() + p["tableBytes"].asUInt64());
+
+    held = nullptr;
+    eng::TextureCache::shared().removeUnusedTextures();
+    EXPECT_EQ(dumpTextures()["pictures"].size(), 0u);
+    eng::FileUtils::shared().setResourceRoot(oldRoot);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

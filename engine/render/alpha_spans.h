@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace eng {
+
+// Where a picture shows anything: for each row, the runs of texels whose alpha is not zero,
+// and whether a run is wholly opaque. A texel of alpha 0 never changes the pixel it lands on
+// (whatever the tint), so the blitter reads and blends only these runs: the see-through
+// surroundings of sprites and the holes of overlays cost nothing; an opaque run is copied. Gaps of
+// a few texels are bridged: reading them is cheaper than another run.
+class AlphaSpans {
+  public:
+    struct Run {
+        uint16_t begin, end;  // texels [begin, end) of the row
+        bool opaque;          // every texel of the run has alpha 255
+    };
+
+    AlphaSpans() = default;
+    // Reads the alpha of a 32-bit surface with alpha in the top byte; pictures wider or
+    // taller than 65535 texels get no table (they are drawn whole).
+    explicit AlphaSpans(const SDL_Surface* picture);
+
+    // Whether the table describes a picture (false: draw every texel).
+    bool known() const { return !rowStart_.empty(); }
+    int rows() const { return known() ? int(rowStart_.size()) - 1 : 0; }
+    // Runs of row y, left to right; none for a fully see-through row.
+    const Run* begin(int y) const { return runs_.data() + rowStart_[size_t(y)]; }
+    const Run* end(int y) const { return runs_.data() + rowStart_[size_t(y) + 1]; }
+    // Bytes the table takes.
+    size_t byteSize() const {
+        return runs_.capacity() * sizeof(Run) + rowStart_.capacity() * sizeof(uint32_t);
+    }
+
+  private:
+    std::vector<Run> runs_;
+    std::vector<uint32_t> rowStart_;  // index of each row's first run; one more at the end
+};
+
+}  // namespace eng
