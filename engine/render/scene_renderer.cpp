@@ -581,7 +581,15 @@ void SceneRenderer::hideCovered() {
     // A pixel under an unchanged opaque node that is drawn above a change, in this frame and
     // the last, shows that node in both: the change cannot reach it.
     raw_.clear();
+    // Changes that add up to more than the picture end in a full redraw whatever hides them.
+    long total = 0;
+    for (const Change& c : changes_) total += area(c.rect);
+    const bool worthIt = total <= area(visible_);
     for (const Change& c : changes_) {
+        if (!worthIt) {
+            raw_.push_back(c.rect);
+            continue;
+        }
         pieces_.assign(1, c.rect);
         for (const Kept& k : covers_) {
             if (pieces_.empty() || pieces_.size() > kMaxPieces) break;
