@@ -13,7 +13,8 @@ for preset in dev asan; do
 done
 cmake --preset tsan
 cmake --build --preset tsan --target zimble_services_tests zimble_services_jni_tests \
-    bridge_threads_tests profile_tests ranking_tests zimble_render_threads_tests
+    bridge_threads_tests profile_tests ranking_tests zimble_render_threads_tests \
+    zimble_http_without_curl_tests
 # Only those suites are built here: the rest (and the runs of the game binary) are skipped.
 ctest --preset tsan -E '_NOT_BUILT$|^MonkeyScripts[.]|^AutoplayBot[.]'
 cmake --preset fuzz

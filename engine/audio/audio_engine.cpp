@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/audio/mix_output.h"
+#include "engine/audio/mixer_library.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
 
@@ -32,6 +33,15 @@ AudioEngine::~AudioEngine() {
 
 bool AudioEngine::openDevice() {
     if (deviceOpen_) return true;
+    std::string why;
+    if (!mix_) mix_ = MixerLibrary::shared(&why);
+    if (!mix_) {
+        if (!openFailedLogged_)
+            log("AudioEngine: no sound device (cannot load SDL_mixer: %s); sound is off",
+                why.c_str());
+        openFailedLogged_ = true;
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (!openFailedLogged_)
             log("AudioEngine: no sound device (%s); sound is off", SDL_GetError());
@@ -40,7 +50,7 @@ bool AudioEngine::openDevice() {
     }
     // Mixed in floating point, so that a sum past full scale reaches the limiter unclipped;
     // SDL converts to what the device takes.
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
+    if (mix_->openAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
         if (!openFailedLogged_)
             log("AudioEngine: no sound device (%s); sound is off", Mix_GetError());
         openFailedLogged_ = true;
@@ -49,31 +59,39 @@ bool AudioEngine::openDevice() {
     }
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
+    mix_->querySpec(&frequency, &format, &channels);
     if (format == AUDIO_F32SYS) {
         if (!output_) output_ = std::make_unique<MixOutput>();
         output_->start(frequency, channels);
-        Mix_SetPostMix(&MixOutput::postMix, output_.get());
+        mix_->setPostMix(&MixOutput::postMix, output_.get());
     } else {
         log("AudioEngine: the mixer runs in format 0x%x, not float; no limiter", format);
     }
     MixerCall call(output_.get());
-    Mix_AllocateChannels(kChannels);
-    Mix_Volume(-1, mixVolume(effectsVolume_));
-    Mix_VolumeMusic(mixVolume(musicVolume_));
+    mix_->allocateChannels(kChannels);
+    mix_->volume(-1, mixVolume(effectsVolume_));
+    mix_->volumeMusic(mixVolume(musicVolume_));
     deviceOpen_ = true;
+    // Music asked for before the device opened (the window opens it after its first frame)
+    // is heard from now on, paused if it was paused.
+    if (playing_ && !startMusic(FileUtils::shared().fullPathForFilename(music_), music_, loop_)) {
+        playing_ = false;
+        paused_ = false;
+    } else if (playing_ && paused_) {
+        mix_->pauseMusic();
+    }
     return true;
 }
 
 void AudioEngine::useSilentBackend() {
     MixerCall call(output_.get());
     if (!deviceOpen_) return;
-    Mix_HaltChannel(-1);
-    Mix_SetPostMix(nullptr, nullptr);
+    mix_->haltChannel(-1);
+    mix_->setPostMix(nullptr, nullptr);
     freeMusic();
-    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(asChunk(chunk));
+    for (auto& [path, chunk] : chunks_) mix_->freeChunk(asChunk(chunk));
     chunks_.clear();
-    Mix_CloseAudio();
+    mix_->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     deviceOpen_ = false;
 }
@@ -81,8 +99,8 @@ void AudioEngine::useSilentBackend() {
 void AudioEngine::freeMusic() {
     MixerCall call(output_.get());
     if (!musicHandle_) return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(asMusic(musicHandle_));
+    mix_->haltMusic();
+    mix_->freeMusic(asMusic(musicHandle_));
     musicHandle_ = nullptr;
 }
 
@@ -94,24 +112,28 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         log("AudioEngine: cannot play music %s", file.c_str());
         return;
     }
-    if (deviceOpen_) {
-        Mix_Music* music = Mix_LoadMUS(path.c_str());
-        if (!music) {
-            log("AudioEngine: cannot decode music %s: %s", file.c_str(), Mix_GetError());
-            return;
-        }
-        musicHandle_ = music;
-        Mix_VolumeMusic(mixVolume(musicVolume_));
-        if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
-            log("AudioEngine: cannot play music %s: %s", file.c_str(), Mix_GetError());
-            freeMusic();
-            return;
-        }
-    }
+    if (deviceOpen_ && !startMusic(path, file, loop)) return;
     music_ = file;
     loop_ = loop;
     playing_ = true;
     paused_ = false;
+}
+
+bool AudioEngine::startMusic(const std::string& path, const std::string& file, bool loop) {
+    MixerCall call(output_.get());
+    Mix_Music* music = mix_->loadMusic(path.c_str());
+    if (!music) {
+        log("AudioEngine: cannot decode music %s: %s", file.c_str(), Mix_GetError());
+        return false;
+    }
+    musicHandle_ = music;
+    mix_->volumeMusic(mixVolume(musicVolume_));
+    if (mix_->playMusic(music, loop ? -1 : 1) != 0) {
+        log("AudioEngine: cannot play music %s: %s", file.c_str(), Mix_GetError());
+        freeMusic();
+        return false;
+    }
+    return true;
 }
 
 void AudioEngine::stopBackgroundMusic() {
@@ -123,35 +145,35 @@ void AudioEngine::stopBackgroundMusic() {
 void AudioEngine::pauseBackgroundMusic() {
     MixerCall call(output_.get());
     if (!playing_) return;
-    if (deviceOpen_) Mix_PauseMusic();
+    if (deviceOpen_) mix_->pauseMusic();
     paused_ = true;
 }
 
 void AudioEngine::resumeBackgroundMusic() {
     MixerCall call(output_.get());
     if (!playing_ || !paused_) return;
-    if (deviceOpen_) Mix_ResumeMusic();
+    if (deviceOpen_) mix_->resumeMusic();
     paused_ = false;
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
     MixerCall call(output_.get());
     // A tune that was not looping stops by itself on a real device.
-    if (deviceOpen_ && playing_ && !Mix_PlayingMusic()) return false;
+    if (deviceOpen_ && playing_ && !mix_->playingMusic()) return false;
     return playing_;
 }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     MixerCall call(output_.get());
     musicVolume_ = clamp01(volume);
-    if (deviceOpen_) Mix_VolumeMusic(mixVolume(musicVolume_));
+    if (deviceOpen_) mix_->volumeMusic(mixVolume(musicVolume_));
 }
 
 void* AudioEngine::loadChunk(const std::string& path) {
     MixerCall call(output_.get());
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = mix_->loadWavRW(SDL_RWFromFile(path.c_str(), "rb"), 1);
     if (!chunk) {
         log("AudioEngine: cannot decode effect %s: %s", path.c_str(), Mix_GetError());
         return nullptr;
@@ -172,14 +194,14 @@ unsigned AudioEngine::playEffect(const std::string& file) {
         MixerCall call(output_.get());
         Mix_Chunk* chunk = asChunk(loadChunk(path));
         if (!chunk) return 0;
-        int channel = Mix_PlayChannel(-1, chunk, 0);
+        int channel = mix_->playChannelTimed(-1, chunk, 0, -1);
         if (channel < 0) {
             // Every channel is busy: the effect is dropped, as a phone's mixer would.
             log("AudioEngine: no free channel for %s", file.c_str());
             return 0;
         }
-        Mix_Volume(channel, mixVolume(effectsVolume_));
-        if (effectsPaused_) Mix_Pause(channel);
+        mix_->volume(channel, mixVolume(effectsVolume_));
+        if (effectsPaused_) mix_->pause(channel);
     }
     Json::Value entry(Json::objectValue);
     entry["file"] = file;
@@ -192,24 +214,24 @@ unsigned AudioEngine::playEffect(const std::string& file) {
 void AudioEngine::setEffectsVolume(float volume) {
     MixerCall call(output_.get());
     effectsVolume_ = clamp01(volume);
-    if (deviceOpen_) Mix_Volume(-1, mixVolume(effectsVolume_));
+    if (deviceOpen_) mix_->volume(-1, mixVolume(effectsVolume_));
 }
 
 void AudioEngine::pauseAllEffects() {
     MixerCall call(output_.get());
-    if (deviceOpen_) Mix_Pause(-1);
+    if (deviceOpen_) mix_->pause(-1);
     effectsPaused_ = true;
 }
 
 void AudioEngine::resumeAllEffects() {
     MixerCall call(output_.get());
-    if (deviceOpen_) Mix_Resume(-1);
+    if (deviceOpen_) mix_->resume(-1);
     effectsPaused_ = false;
 }
 
 void AudioEngine::stopAllEffects() {
     MixerCall call(output_.get());
-    if (deviceOpen_) Mix_HaltChannel(-1);
+    if (deviceOpen_) mix_->haltChannel(-1);
 }
 
 void AudioEngine::preloadEffect(const std::string& file) {
@@ -228,7 +250,7 @@ void AudioEngine::unloadEffect(const std::string& file) {
     auto it = chunks_.find(path);
     if (it == chunks_.end()) return;
     // Mix_FreeChunk halts the channels still playing it first.
-    Mix_FreeChunk(asChunk(it->second));
+    mix_->freeChunk(asChunk(it->second));
     chunks_.erase(it);
 }
 
@@ -267,13 +289,20 @@ bool AudioEngine::canDecode(const std::string& name) {
     } else if (FileUtils::shared().isFileExist(name)) {
         path = FileUtils::shared().fullPathForFilename(name);
     }
+    std::string why;
+    const MixerLibrary* mix = MixerLibrary::shared(&why);
+    if (!mix) {
+        log("AudioEngine: cannot start a decoder for %s: cannot load SDL_mixer: %s", path.c_str(),
+            why.c_str());
+        return false;
+    }
     int freq = 0;
     Uint16 format = 0;
     int channels = 0;
     // Decoding converts to the mixer's format, so the mixer must be open; when nothing is,
     // open it on SDL's dummy driver just for this.
     bool openedHere = false;
-    if (!Mix_QuerySpec(&freq, &format, &channels)) {
+    if (!mix->querySpec(&freq, &format, &channels)) {
         bool sdlAudioWasUp = SDL_WasInit(SDL_INIT_AUDIO) != 0;
         if (!sdlAudioWasUp)
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -283,18 +312,18 @@ bool AudioEngine::canDecode(const std::string& name) {
             log("AudioEngine: cannot start a decoder for %s: %s", path.c_str(), SDL_GetError());
             return false;
         }
-        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (mix->openAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             log("AudioEngine: cannot start a decoder for %s: %s", path.c_str(), Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         openedHere = true;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = mix->loadWavRW(SDL_RWFromFile(path.c_str(), "rb"), 1);
     bool ok = chunk != nullptr && chunk->alen > 0;
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) mix->freeChunk(chunk);
     if (openedHere) {
-        Mix_CloseAudio();
+        mix->closeAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     return ok;

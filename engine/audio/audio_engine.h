@@ -10,8 +10,10 @@
 namespace eng {
 
 class MixOutput;
+struct MixerLibrary;
 
-// Background music and sound effects. Plays through SDL_mixer once openDevice() has succeeded;
+// Background music and sound effects. Plays through SDL_mixer (loaded by the first
+// openDevice(), see MixerLibrary) once openDevice() has succeeded;
 // otherwise (headless runs, tests, no sound card) it is silent and only records what was asked,
 // which state() and takePlayedEffects() report. File names go through FileUtils.
 // One effect starts at most kMaxStartsPerFrame times a frame (a blast pops many pieces at
@@ -23,7 +25,8 @@ class AudioEngine {
     // Copies of one effect that may start in one frame; more are dropped (and not recorded).
     static constexpr int kMaxStartsPerFrame = 2;
 
-    // Opens the sound device. On failure logs one line and stays silent; false then.
+    // Opens the sound device. On failure logs one line and stays silent; false then. Music
+    // asked for before starts playing (paused if paused).
     bool openDevice();
     // Closes any open device and stays silent from now on (recording only).
     void useSilentBackend();
@@ -79,8 +82,12 @@ class AudioEngine {
     AudioEngine() = default;
     ~AudioEngine();
     void freeMusic();
+    // Loads the music at `path` (asked for as `file`) and plays it on the open device; false,
+    // logged, if it cannot.
+    bool startMusic(const std::string& path, const std::string& file, bool loop);
     void* loadChunk(const std::string& file);
 
+    const MixerLibrary* mix_ = nullptr;  // loaded by the first openDevice()
     bool deviceOpen_ = false;
     bool openFailedLogged_ = false;
     std::string music_;

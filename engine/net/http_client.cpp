@@ -1,8 +1,9 @@
 #include "engine/net/http_client.h"
 
-#include <curl/curl.h>
+#include <cstdlib>
 
 #include "engine/base/log.h"
+#include "engine/net/curl_library.h"
 
 namespace eng {
 namespace {
@@ -27,6 +28,8 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->abort->load() ? 1 : 0;
 }
 
+void stopAtExit() { HttpClient::shared().shutdown(); }
+
 }  // namespace
 
 HttpClient& HttpClient::shared() {
@@ -34,11 +37,8 @@ HttpClient& HttpClient::shared() {
     return instance;
 }
 
-HttpClient::HttpClient() {
-    // Once per process, before any thread uses curl.
-    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!curlReady) logWarning("HttpClient: curl_global_init failed");
-}
+// libcurl is loaded by the worker's first request (CurlLibrary), not here.
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() { shutdown(); }
 
@@ -162,7 +162,17 @@ void HttpClient::workerLoop() {
 HttpResponse HttpClient::perform(const HttpRequest& request, const Limits& limits) {
     HttpResponse response;
     response.tag = request.tag;
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* lib = CurlLibrary::shared();
+    if (!lib) {
+        response.errorBuffer = "libcurl is not available";
+        return response;
+    }
+    // The TLS library under libcurl tidies up at exit in a handler it registered as it loaded,
+    // which runs before the client's destructor: the worker must be stopped before that (its
+    // transfer and its per-thread state need the library).
+    static const bool stopsFirst = std::atexit(stopAtExit) == 0;
+    if (!stopsFirst) logWarning("HttpClient: cannot stop the worker at exit");
+    CURL* curl = lib->easyInit();
     if (!curl) {
         response.errorBuffer = "curl_easy_init failed";
         return response;
@@ -171,48 +181,48 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Limits& limit
     Transfer transfer;
     transfer.abort = &abort_;
     curl_slist* headers = nullptr;
-    for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    for (const std::string& h : request.headers) headers = lib->slistAppend(headers, h.c_str());
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs must not raise signals in a thread
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect));
+    lib->easySetopt(curl, CURLOPT_URL, request.url.c_str());
+    lib->easySetopt(curl, CURLOPT_ERRORBUFFER, error);
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs must not raise signals in a thread
+    lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect));
     // The whole transfer may take the connect time plus the read time; a small request, whose
     // reply is small too, much less.
     long total = limits.connect + limits.read;
     if (request.body.size() <= kSmallRequestBytes && limits.small < total) total = limits.small;
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, total);
+    lib->easySetopt(curl, CURLOPT_TIMEOUT, total);
     if (limits.lowSpeedBytes > 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.lowSpeedBytes));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
+        lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.lowSpeedBytes));
+        lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    if (headers) lib->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
     if (request.type == HttpRequest::Post) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        lib->easySetopt(curl, CURLOPT_POST, 1L);
+        lib->easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(request.body.size()));
+        lib->easySetopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     }
 
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
+    CURLcode code = lib->easyPerform(curl);
+    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
     if (code != CURLE_OK) {
-        response.errorBuffer = error[0] ? error : curl_easy_strerror(code);
+        response.errorBuffer = error[0] ? error : lib->easyStrerror(code);
     } else if (response.statusCode < 200 || response.statusCode > 299) {
         response.errorBuffer = "HTTP " + std::to_string(response.statusCode);
     } else {
         response.succeeded = true;
     }
     response.body = std::move(transfer.body);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->slistFreeAll(headers);
+    lib->easyCleanup(curl);
     return response;
 }
 

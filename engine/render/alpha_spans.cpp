@@ -11,18 +11,24 @@ namespace {
 constexpr int kBridge = 8;
 }  // namespace
 
-AlphaSpans::AlphaSpans(const SDL_Surface* picture) {
-    if (!picture || !picture->pixels || picture->format->BytesPerPixel != 4 ||
-        picture->format->Amask != 0xFF000000u || picture->w <= 0 || picture->h <= 0 ||
-        picture->w > 65535 || picture->h > 65535)
+AlphaSpans::AlphaSpans(const SDL_Surface* picture)
+    : AlphaSpans(
+          picture && picture->format->BytesPerPixel == 4 && picture->format->Amask == 0xFF000000u
+              ? picture->pixels
+              : nullptr,
+          picture ? picture->w : 0, picture ? picture->h : 0, picture ? picture->pitch : 0) {}
+
+AlphaSpans::AlphaSpans(const void* pixels, int width, int height, int pitch) {
+    if (!pixels || width <= 0 || height <= 0 || width > 65535 || height > 65535 ||
+        pitch < width * 4)
         return;
-    rowStart_.reserve(size_t(picture->h) + 1);
-    const auto* base = static_cast<const uint8_t*>(picture->pixels);
-    for (int y = 0; y < picture->h; ++y) {
+    rowStart_.reserve(size_t(height) + 1);
+    const auto* base = static_cast<const uint8_t*>(pixels);
+    for (int y = 0; y < height; ++y) {
         rowStart_.push_back(uint32_t(runs_.size()));
-        const uint8_t* row = base + size_t(y) * size_t(picture->pitch);
+        const uint8_t* row = base + size_t(y) * size_t(pitch);
         int x = 0;
-        const int w = picture->w;
+        const int w = width;
         auto alpha = [&](int i) {
             uint32_t v;
             std::memcpy(&v, row + size_t(i) * 4, 4);

@@ -24,6 +24,9 @@ class AlphaSpans {
     // Reads the alpha of a 32-bit surface with alpha in the top byte; pictures wider or
     // taller than 65535 texels get no table (they are drawn whole).
     explicit AlphaSpans(const SDL_Surface* picture);
+    // The same from the pixels alone: rows of 32-bit words, alpha in the top byte. Reads no
+    // pixel format, whose SDL keeps shared between surfaces and threads.
+    AlphaSpans(const void* pixels, int width, int height, int pitch);
 
     // Whether the table describes a picture (false: draw every texel).
     bool known() const { return !rowStart_.empty(); }

@@ -1,8 +1,7 @@
 #include "engine/render/image.h"
 
-#include <SDL_image.h>
-
 #include "engine/base/log.h"
+#include "engine/render/image_library.h"
 #include "engine/render/picture_size.h"
 #include "engine/render/png_decode.h"
 
@@ -12,7 +11,12 @@ void initImageSupport() {
     static bool done = false;
     if (done) return;
     done = true;
-    if ((IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) & IMG_INIT_PNG) == 0)
+    std::string why;
+    const ImageLibrary* img = ImageLibrary::shared(&why);
+    if (!img)
+        log("Image: cannot load SDL_image (%s); only PNGs are read and no picture is saved",
+            why.c_str());
+    else if ((img->init(IMG_INIT_PNG | IMG_INIT_JPG) & IMG_INIT_PNG) == 0)
         log("Image: PNG support unavailable: %s", IMG_GetError());
 }
 
@@ -21,7 +25,13 @@ SDL_Surface* decodeImage(const std::string& fullPath, std::string& error) {
     // libpng refuses, through SDL_image.
     if (fullPath.size() > 4 && fullPath.compare(fullPath.size() - 4, 4, ".png") == 0)
         if (SDL_Surface* png = decodePNG(fullPath, error)) return png;
-    SDL_Surface* raw = IMG_Load(fullPath.c_str());
+    initImageSupport();
+    const ImageLibrary* img = ImageLibrary::shared();
+    if (!img) {
+        error = std::string("can't read picture ") + fullPath + ": no SDL_image";
+        return nullptr;
+    }
+    SDL_Surface* raw = img->load(fullPath.c_str());
     if (!raw) {
         error = std::string("can't read picture ") + fullPath + ": " + IMG_GetError();
         return nullptr;
@@ -51,7 +61,8 @@ SDL_Surface* loadImageRGBA(const std::string& fullPath) {
 
 bool savePNG(SDL_Surface* surface, const std::string& path) {
     initImageSupport();
-    if (!surface || IMG_SavePNG(surface, path.c_str()) != 0) {
+    const ImageLibrary* img = ImageLibrary::shared();
+    if (!surface || !img || img->savePNG(surface, path.c_str()) != 0) {
         log("Image: can't write %s: %s", path.c_str(), IMG_GetError());
         return false;
     }

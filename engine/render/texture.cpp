@@ -46,7 +46,10 @@ void Texture2D::prepare() const {
         Decoded d;
         d.surface = decodePNG(path, d.error);
         // Read while the pixels are fresh in this worker's cache, off the engine's thread.
-        d.spans = AlphaSpans(d.surface);
+        // The decoder's surface is in the texture layout (alpha on top) and was made on this
+        // thread; its pixel format is shared, so it is not read here.
+        if (d.surface)
+            d.spans = AlphaSpans(d.surface->pixels, d.surface->w, d.surface->h, d.surface->pitch);
         return d;
     });
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
@@ -28,6 +29,25 @@ constexpr double kRestInterval = 0.25;
 // The longest sleep while nothing is scheduled: a last resort against a wake-up that never
 // comes, cheap at one frame a second.
 constexpr double kMaxIdle = 1.0;
+
+// Starting SDL's video on X11 opens the input method, which parses the locale's compose table
+// (thousands of lines) for text input. The game takes no text, only keys: while video starts,
+// an empty table is named instead, unless the environment names one. The variable goes again
+// once video is up, so that nothing the game starts later inherits it.
+class EmptyComposeTable {
+  public:
+    EmptyComposeTable()
+        : named_(!std::getenv(kVariable) && setenv(kVariable, "/dev/null", 0) == 0) {}
+    ~EmptyComposeTable() {
+        if (named_) unsetenv(kVariable);
+    }
+    EmptyComposeTable(const EmptyComposeTable&) = delete;
+    EmptyComposeTable& operator=(const EmptyComposeTable&) = delete;
+
+  private:
+    static constexpr const char* kVariable = "XCOMPOSEFILE";
+    bool named_;
+};
 }  // namespace
 
 SdlBackend::SdlBackend(const BackendOptions& options)
@@ -41,7 +61,12 @@ bool SdlBackend::open() {
     // software GL driver recomposes the whole window on every present. The environment's
     // SDL_FRAMEBUFFER_ACCELERATION still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    bool videoUp;
+    {
+        EmptyComposeTable noCompose;
+        videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+    if (!videoUp) {
         logWarning("Window: cannot start SDL video: %s", SDL_GetError());
         return false;
     }
@@ -73,20 +98,12 @@ bool SdlBackend::open() {
     }
     SDL_SetWindowMinimumSize(window_, int(kDesignWidth / 2), int(kDesignHeight / 2));
     SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
-    // Gamepads are a bonus: without the subsystem the keys and the mouse still play.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-        padsInited_ = true;
-    else
-        log("Window: no gamepad support: %s", SDL_GetError());
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
         logWarning("Window: no window surface: %s", SDL_GetError());
         return false;
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
-
-    // Without a sound device this logs once and the game goes on silent.
-    AudioEngine::shared().openDevice();
 
     // A reply that arrives while the loop sleeps wakes it.
     if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
@@ -119,6 +136,7 @@ void SdlBackend::close() {
     surface_ = nullptr;
     if (videoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoInited_ = false;
+    startedAfterFirstFrame_ = false;
 }
 
 double SdlBackend::now() const {
@@ -456,6 +474,22 @@ void SdlBackend::stepFrame() {
     lastFrame_ = t;
     Director::shared().mainLoop(float(dt));
     lastStepAnimated_ = Director::shared().isAnimating();
+    if (!startedAfterFirstFrame_) startAfterFirstFrame();
+}
+
+void SdlBackend::startAfterFirstFrame() {
+    startedAfterFirstFrame_ = true;
+    // The sound device and the gamepads (whose subsystem scans the input devices) are not
+    // needed to show the first frame: they start once it is on the screen.
+    // Without a sound device this logs once and the game goes on silent. Music asked for
+    // meanwhile starts with the device.
+    AudioEngine::shared().openDevice();
+    // Gamepads are a bonus: without the subsystem the keys and the mouse still play. Pads
+    // already plugged in come as added devices with the next events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        padsInited_ = true;
+    else
+        log("Window: no gamepad support: %s", SDL_GetError());
 }
 
 }  // namespace eng

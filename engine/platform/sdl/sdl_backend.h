@@ -54,6 +54,8 @@ class SdlBackend : public Backend {
     std::optional<SDL_Rect> changedPart(const SDL_Rect& rect);
     Vec2 mouseToDesign(int x, int y) const;
     void handleKey(const SDL_Event& event);
+    // What open() leaves until the first frame is shown: the sound device and the gamepads.
+    void startAfterFirstFrame();
     void openPad(int deviceIndex);
     void closePad(int instanceId);
     // The windowed size saved by an earlier run, if any and sane.
@@ -70,6 +72,7 @@ class SdlBackend : public Backend {
     bool fullPending_ = true;
     bool quit_ = false;
     bool videoInited_ = false;
+    bool startedAfterFirstFrame_ = false;
     bool restWhenStopped_ = true;
     bool lastStepAnimated_ = true;
     bool frameWanted_ = true;  // an event came in since the last frame

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_engine.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -248,6 +249,38 @@ TEST_F(AudioEngineTest, PlaysThroughTheMixerOnADummyDevice) {
 
     audio().useSilentBackend();
     EXPECT_FALSE(audio().hasDevice());
+}
+
+// The window opens the device only after its first frame: music the first screen asked for
+// meanwhile is heard from then on, and its pause holds.
+TEST_F(AudioEngineTest, MusicAskedForBeforeTheDeviceOpensStartsWithIt) {
+    AudioDriverEnv env("dummy");
+    struct Case {
+        const char* name;
+        const char* file;
+        bool pause;
+        bool playing;  // on the device once it is open
+    } cases[] = {
+        {"playing", "sound/tone.wav", false, true},
+        {"paused", "sound/tone.wav", true, true},
+        {"not decodable", "sound/garbage.mp3", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio().reset();
+        audio().playBackgroundMusic(c.file, true);
+        if (c.pause) audio().pauseBackgroundMusic();
+        ASSERT_TRUE(audio().isBackgroundMusicPlaying());  // silent, recorded
+        ASSERT_TRUE(audio().openDevice());
+        EXPECT_EQ(audio().isBackgroundMusicPlaying(), c.playing);  // asks the mixer
+        EXPECT_EQ(Mix_PausedMusic() == 1, c.pause);
+        EXPECT_EQ(audio().state()["paused"].asBool(), c.pause);
+        EXPECT_EQ(anyLineContains(eng::takeLogLines(), "cannot decode music"), !c.playing);
+        if (c.playing) {
+            audio().resumeBackgroundMusic();
+            EXPECT_EQ(Mix_PausedMusic(), 0);
+        }
+    }
 }
 
 // A device that never blocks (the disk driver with no delay) would have the audio thread mix
