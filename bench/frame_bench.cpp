@@ -120,6 +120,7 @@ BENCHMARK(BM_HeadlessFrame)
     ->ArgNames({"sprites", "animatedPercent"})
     ->Args({500, 100})
     ->Args({500, 10})
+    ->Args({500, 1})  // nearly still: what a frame costs when little moves
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,7 +8,7 @@
 namespace eng {
 
 void Renderer::beginFrame() {
-    items_.clear();
+    used_ = 0;
     batches_.clear();
     nodeStarted_ = false;
     currentNode_ = 0;
@@ -17,6 +17,18 @@ void Renderer::beginFrame() {
 void Renderer::beginNode(const Node* node) {
     currentNode_ = node ? node->uniqueId() : 0;
     currentVersion_ = node ? node->contentVersion() : 0;
+    nodeStarted_ = false;
+}
+
+void Renderer::appendCopy(const DrawItem& item) {
+    if (used_ == items_.size()) items_.emplace_back();
+    DrawItem& copy = items_[used_++];
+    copy.nodeId = item.nodeId;
+    copy.contentVersion = item.contentVersion;
+    copy.texture = item.texture;
+    copy.color = item.color;
+    copy.opacity = item.opacity;
+    copy.quads.assign(item.quads.begin(), item.quads.end());
     nodeStarted_ = false;
 }
 
@@ -39,15 +51,16 @@ void Renderer::drawTextureRect(Texture2D* texture, const Rect& texRectPixels, bo
             texture->key().c_str());
     }
     // A node's quads form one item while they share texture and tint.
-    if (!nodeStarted_ || items_.empty() || items_.back().texture != texture ||
-        !(items_.back().color == color) || items_.back().opacity != opacity) {
-        DrawItem item;
+    if (!nodeStarted_ || used_ == 0 || items_[used_ - 1].texture != texture ||
+        !(items_[used_ - 1].color == color) || items_[used_ - 1].opacity != opacity) {
+        if (used_ == items_.size()) items_.emplace_back();
+        DrawItem& item = items_[used_++];
         item.nodeId = currentNode_;
         item.contentVersion = currentVersion_;
         item.texture = texture;
         item.color = color;
         item.opacity = opacity;
-        items_.push_back(std::move(item));
+        item.quads.clear();
         nodeStarted_ = true;
     }
     const float x0 = localRect.minX(), y0 = localRect.minY();
@@ -72,7 +85,7 @@ void Renderer::drawTextureRect(Texture2D* texture, const Rect& texRectPixels, bo
         uv[2] = {right, bottom};
         uv[3] = {right, top};
     }
-    auto& quads = items_.back().quads;
+    auto& quads = items_[used_ - 1].quads;
     for (int i = 0; i < 4; ++i) quads.push_back({corners[i], uv[i]});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -48,10 +49,18 @@ class Renderer {
     // Inside a batch node's subtree every quad must come from its texture (else a log line).
     void pushBatchTexture(Texture2D* texture, const Node* batch);
     void popBatchTexture();
-    std::vector<DrawItem>& items() { return items_; }
+    // Appends a copy of an item drawn before (a subtree that did not change since).
+    void appendCopy(const DrawItem& item);
+    size_t itemCount() const { return used_; }
+    // This frame's items, in drawing order.
+    std::span<DrawItem> items() { return {items_.data(), used_}; }
+    std::span<const DrawItem> items() const { return {items_.data(), used_}; }
 
   private:
+    // Kept from frame to frame with their quads' storage, so that a steady scene allocates
+    // nothing: the first `used_` are this frame's.
     std::vector<DrawItem> items_;
+    size_t used_ = 0;
     unsigned long currentNode_ = 0;
     unsigned long currentVersion_ = 0;
     bool nodeStarted_ = false;

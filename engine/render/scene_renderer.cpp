@@ -23,13 +23,144 @@ constexpr size_t kMaxRects = 12;
 // Above this share of the viewport a full redraw is cheaper.
 constexpr double kFullRedrawShare = 0.6;
 
-uint64_t fnv(uint64_t h, const void* data, size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
+constexpr uint64_t kHashSeed = 1469598103934665603ull;
+
+// Folds one word into a running hash.
+inline uint64_t mixWord(uint64_t h, uint64_t w) {
+    h ^= w;
+    h *= 0xff51afd7ed558ccdull;
+    return h ^ (h >> 32);
+}
+
+inline uint64_t bitsOf(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    return (uint64_t(x) << 32) | y;
+}
+
+// What the blitter draws of an upright quad follows from the pixels it covers and the texel
+// picked for each of their columns and rows (below, as QuadBlit computes them), so those are
+// what a signature of its pixels holds.
+constexpr float kEps = 1e-3f;
+
+bool near(float a, float b) { return std::fabs(a - b) < kEps; }
+
+// One screen axis of an upright quad: the pixels between the edges `from` and `to` (within
+// [clipLo, clipHi)) and the texel each of them shows, `span` texels from `base`.
+struct Axis {
+    Axis(float from, float to, float base, float span, int texSize, int clipLo, int clipHi)
+        : from(from), length(to - from), base(base), span(span) {
+        const float a = base, b = base + span;
+        lo = int(std::floor(std::min(a, b) + kEps));
+        hi = int(std::ceil(std::max(a, b) - kEps)) - 1;
+        if (hi < lo) hi = lo;
+        lo = std::clamp(lo, 0, texSize - 1);
+        hi = std::clamp(hi, 0, texSize - 1);
+        first = std::max(int(std::ceil(std::min(from, to) - 0.5f)), clipLo);
+        end = std::min(int(std::ceil(std::max(from, to) - 0.5f)), clipHi);
     }
-    return h;
+    bool empty() const { return first >= end; }
+    int texel(int i) const {
+        // From the pixel's own centre, so that the answer never depends on where a clip began.
+        const float t = (float(i) + 0.5f - from) / length;
+        return std::clamp(int(std::floor(base + t * span)), lo, hi);
+    }
+    void hash(uint64_t& h) const {
+        h = mixWord(h, (uint64_t(uint32_t(first)) << 32) | uint32_t(end));
+        for (int i = first; i < end; ++i) h = mixWord(h, uint32_t(texel(i)));
+    }
+    // The pixels [p0, p1) that show texels within [t0, t1] (texels run one way along an axis,
+    // so they are one run).
+    void pixelsShowing(int t0, int t1, int& p0, int& p1) const {
+        p0 = p1 = first;
+        for (int i = first; i < end; ++i) {
+            const int t = texel(i);
+            if (t < t0 || t > t1) {
+                if (p1 > p0) return;
+                p0 = p1 = i + 1;
+            } else {
+                p1 = i + 1;
+            }
+        }
+    }
+    float from, length, base, span;
+    int lo = 0, hi = 0, first = 0, end = 0;
+};
+
+// An upright quad in the blitter's terms: screen edges, and texel bases and spans (`turned`:
+// the picture's u runs down the screen).
+struct Upright {
+    bool turned = false;
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    float uBase = 0, uSpan = 0, vBase = 0, vSpan = 0;
+    Axis across(int texW, int texH, const SDL_Rect& clip) const {
+        return turned ? Axis(x0, x1, vBase, vSpan, texH, clip.x, clip.x + clip.w)
+                      : Axis(x0, x1, uBase, uSpan, texW, clip.x, clip.x + clip.w);
+    }
+    Axis down(int texW, int texH, const SDL_Rect& clip) const {
+        return turned ? Axis(y0, y1, uBase, uSpan, texW, clip.y, clip.y + clip.h)
+                      : Axis(y0, y1, vBase, vSpan, texH, clip.y, clip.y + clip.h);
+    }
+};
+
+// Whether the blitter (just planned on this quad) draws it upright, and how.
+bool asUpright(const QuadBlit& blit, const SDL_FPoint p[4], const Vec2 uv[4], Upright& q) {
+    if (!blit.upright()) return false;
+    const Vec2 along = uv[1] - uv[0], up = uv[3] - uv[0];
+    if (near(along.y, 0) && near(up.x, 0))
+        q.turned = false;
+    else if (near(along.x, 0) && near(up.y, 0))
+        q.turned = true;
+    else
+        return false;
+    q.x0 = p[0].x;
+    q.x1 = p[1].x;
+    q.y0 = p[0].y;
+    q.y1 = p[3].y;
+    q.uBase = uv[0].x;
+    q.vBase = uv[0].y;
+    q.uSpan = q.turned ? up.x : along.x;
+    q.vSpan = q.turned ? along.y : up.y;
+    return true;
+}
+
+// The largest rectangle of fully opaque texels within columns [u0, u1] and rows [v0, v1] of
+// a picture (alpha in the top byte), as inclusive texel ranges; false if there is none.
+// `heights` and `stack` are scratch space.
+bool largestOpaque(const SDL_Surface* s, int u0, int u1, int v0, int v1, int out[4],
+                   std::vector<int>& heights, std::vector<int>& stack) {
+    const int w = u1 - u0 + 1;
+    if (w <= 0 || v1 < v0) return false;
+    heights.assign(size_t(w), 0);
+    long best = 0;
+    for (int v = v0; v <= v1; ++v) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            size_t(v) * size_t(s->pitch)) +
+                          u0;
+        for (int i = 0; i < w; ++i)
+            heights[size_t(i)] = (row[i] >> 24) == 255 ? heights[size_t(i)] + 1 : 0;
+        // The largest rectangle under this row's histogram of opaque column heights.
+        stack.clear();
+        for (int i = 0; i <= w; ++i) {
+            const int h = i < w ? heights[size_t(i)] : 0;
+            while (!stack.empty() && heights[size_t(stack.back())] >= h) {
+                const int height = heights[size_t(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long a = long(height) * (i - left);
+                if (a > best) {
+                    best = a;
+                    out[0] = u0 + left;
+                    out[1] = u0 + i - 1;
+                    out[2] = v - height + 1;
+                    out[3] = v;
+                }
+            }
+            stack.push_back(i);
+        }
+    }
+    return best > 0;
 }
 
 bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
@@ -48,11 +179,31 @@ bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Merges overlapping rectangles, then the cheapest pairs until few are left.
-std::vector<SDL_Rect> mergeRects(std::vector<SDL_Rect> rects, const SDL_Rect& within) {
+// Appends to `out` the parts of `r` outside `hole` (at most four).
+void subtract(const SDL_Rect& r, const SDL_Rect& hole, std::vector<SDL_Rect>& out) {
+    SDL_Rect i;
+    if (!SDL_IntersectRect(&r, &hole, &i)) {
+        out.push_back(r);
+        return;
+    }
+    if (i.y > r.y) out.push_back({r.x, r.y, r.w, i.y - r.y});
+    if (i.y + i.h < r.y + r.h) out.push_back({r.x, i.y + i.h, r.w, r.y + r.h - (i.y + i.h)});
+    if (i.x > r.x) out.push_back({r.x, i.y, i.x - r.x, i.h});
+    if (i.x + i.w < r.x + r.w) out.push_back({i.x + i.w, i.y, r.x + r.w - (i.x + i.w), i.h});
+}
+
+// Nodes smaller than this (pixels) are not worth asking whether they hide anything.
+constexpr long kMinCover = 32 * 32;
+// A change cut into more pieces than this is left as it is by further covers.
+constexpr size_t kMaxPieces = 24;
+
+// Merges overlapping rectangles, then the cheapest pairs until few are left. `cells` is
+// scratch space.
+void mergeRects(std::vector<SDL_Rect>& rects, const SDL_Rect& within,
+                std::vector<SDL_Rect>& cells) {
     if (rects.size() > kMaxRawRects && !emptyRect(within)) {
         // Many small changes: one rectangle per grid cell (by centre) keeps the work bounded.
-        std::vector<SDL_Rect> cells(kGridCells * kGridCells, SDL_Rect{0, 0, 0, 0});
+        cells.assign(kGridCells * kGridCells, SDL_Rect{0, 0, 0, 0});
         for (const auto& r : rects) {
             const int cx =
                 std::clamp((r.x + r.w / 2 - within.x) * kGridCells / within.w, 0, kGridCells - 1);
@@ -104,28 +255,28 @@ std::vector<SDL_Rect> mergeRects(std::vector<SDL_Rect> rects, const SDL_Rect& wi
             }
         }
     }
-    return rects;
 }
 
-// Indices (into `values`) of one longest strictly increasing subsequence.
-std::vector<size_t> longestIncreasing(const std::vector<size_t>& values) {
-    std::vector<size_t> tails;  // index of the smallest tail of each length
-    std::vector<long> prev(values.size(), -1);
+// Indices (into `values`) of one longest strictly increasing subsequence, into `out`; `tails`
+// and `prev` are scratch space.
+void longestIncreasing(const std::vector<uint32_t>& values, std::vector<uint32_t>& out,
+                       std::vector<uint32_t>& tails, std::vector<long>& prev) {
+    tails.clear();  // index of the smallest tail of each length
+    prev.assign(values.size(), -1);
     for (size_t i = 0; i < values.size(); ++i) {
         auto it = std::lower_bound(tails.begin(), tails.end(), values[i],
-                                   [&](size_t idx, size_t v) { return values[idx] < v; });
+                                   [&](uint32_t idx, uint32_t v) { return values[idx] < v; });
         if (it != tails.begin()) prev[i] = static_cast<long>(*(it - 1));
         if (it == tails.end()) {
-            tails.push_back(i);
+            tails.push_back(static_cast<uint32_t>(i));
         } else {
-            *it = i;
+            *it = static_cast<uint32_t>(i);
         }
     }
-    std::vector<size_t> out;
+    out.clear();
     for (long i = tails.empty() ? -1 : static_cast<long>(tails.back()); i >= 0; i = prev[i])
-        out.push_back(static_cast<size_t>(i));
+        out.push_back(static_cast<uint32_t>(i));
     std::reverse(out.begin(), out.end());
-    return out;
 }
 
 }  // namespace
@@ -150,22 +301,331 @@ SDL_FPoint SceneRenderer::toScreen(Vec2 p) const {
 
 void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
     if (!node->isVisible()) return;
+    Renderer& out = collector();
+    const std::vector<Visited>& last = visits_[current_ ^ 1];
+    std::vector<Visited>& now = visits_[current_];
+    const bool matched = reuse_ && cursor_ < last.size() && last[cursor_].id == node->uniqueId();
+    if (matched && last[cursor_].stamp == node->drawStamp() &&
+        last[cursor_].parentWorld == parentWorld) {
+        // Nothing in the subtree changed: what it drew last time, again.
+        const Visited& was = last[cursor_];
+        const auto items = collectors_[current_ ^ 1].items();
+        const long itemShift = long(out.itemCount()) - long(was.itemBegin);
+        const long recordShift = long(now.size()) - long(cursor_);
+        for (size_t r = cursor_; r < was.next; ++r) {
+            Visited v = last[r];
+            v.itemBegin = uint32_t(long(v.itemBegin) + itemShift);
+            v.itemEnd = uint32_t(long(v.itemEnd) + itemShift);
+            v.next = uint32_t(long(v.next) + recordShift);
+            now.push_back(v);
+        }
+        for (uint32_t i = was.itemBegin; i < was.itemEnd; ++i) out.appendCopy(items[i]);
+        cursor_ = was.next;
+        return;
+    }
+    const size_t mine = now.size();
+    now.push_back(
+        {node->uniqueId(), node->drawStamp(), parentWorld, uint32_t(out.itemCount()), 0, 0});
+    const size_t lastNext = matched ? last[cursor_].next : 0;
+    if (matched) ++cursor_;  // its children's records follow
+
     const AffineTransform world = node->nodeToParentTransform().then(parentWorld);
-    auto* batch = dynamic_cast<SpriteBatchNode*>(node);
-    if (batch) collector_.pushBatchTexture(batch->texture(), batch);
+    auto* batch = node->isBatchNode() ? static_cast<SpriteBatchNode*>(node) : nullptr;
+    if (batch) out.pushBatchTexture(batch->texture(), batch);
     const auto& kids = node->children();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->zOrder() < 0; ++i) visit(kids[i].get(), world);
-    collector_.beginNode(node);
-    node->draw(collector_, world);
+    out.beginNode(node);
+    node->draw(out, world);
     for (; i < kids.size(); ++i) visit(kids[i].get(), world);
-    if (batch) collector_.popBatchTexture();
+    if (batch) out.popBatchTexture();
+
+    now[mine].itemEnd = uint32_t(out.itemCount());
+    now[mine].next = uint32_t(now.size());
+    if (matched) cursor_ = lastNext;  // past the rest of its old subtree
 }
 
-void SceneRenderer::drawItems(const SDL_Rect& clip) {
-    auto& items = collector_.items();
-    Texture2D* runTexture = nullptr;
+void SceneRenderer::collect(const SDL_Rect& vp) {
+    const auto items = collector().items();
+    itemBounds_.resize(items.size());
+    now_.clear();
     for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        uint64_t h = kHashSeed;
+        for (const QuadVertex& v : item.quads) {
+            const SDL_FPoint sp = toScreen(v.pos);
+            minX = std::min(minX, sp.x);
+            maxX = std::max(maxX, sp.x);
+            minY = std::min(minY, sp.y);
+            maxY = std::max(maxY, sp.y);
+            h = mixWord(h, bitsOf(sp.x, sp.y));
+            h = mixWord(h, bitsOf(v.uv.x, v.uv.y));
+        }
+        const SDL_Rect raw{static_cast<int>(std::floor(minX)) - 1,
+                           static_cast<int>(std::floor(minY)) - 1,
+                           static_cast<int>(std::ceil(maxX) - std::floor(minX)) + 2,
+                           static_cast<int>(std::ceil(maxY) - std::floor(minY)) + 2};
+        SDL_Rect b{0, 0, 0, 0};
+        if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
+        itemBounds_[i] = b;
+        // Pictures not decoded yet start now, all of this frame's side by side.
+        if (item.texture && !emptyRect(b)) item.texture->prepare();
+
+        h = mixWord(h, (uint32_t(item.color.r) << 24) | (uint32_t(item.color.g) << 16) |
+                           (uint32_t(item.color.b) << 8) | item.opacity);
+        h = mixWord(h, reinterpret_cast<uintptr_t>(item.texture));
+        h = mixWord(h, item.contentVersion);
+        // A node's items come one after another (its draw() makes them all).
+        if (now_.empty() || now_.back().id != item.nodeId) {
+            Drawn d;
+            d.id = item.nodeId;
+            d.hash = h;
+            d.bounds = b;
+            d.order = static_cast<uint32_t>(now_.size());
+            d.firstItem = static_cast<uint32_t>(i);
+            d.itemCount = 1;
+            now_.push_back(d);
+        } else {
+            Drawn& d = now_.back();
+            d.hash = mixWord(d.hash, h);
+            d.bounds = unite(d.bounds, b);
+            ++d.itemCount;
+        }
+    }
+}
+
+uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
+    const auto items = collector().items();
+    uint64_t h = kHashSeed;
+    for (uint32_t k = d.firstItem; k < d.firstItem + d.itemCount; ++k) {
+        const DrawItem& item = items[k];
+        h = mixWord(h, (uint32_t(item.color.r) << 24) | (uint32_t(item.color.g) << 16) |
+                           (uint32_t(item.color.b) << 8) | item.opacity);
+        h = mixWord(h, reinterpret_cast<uintptr_t>(item.texture));
+        h = mixWord(h, item.contentVersion);
+        const int texW = item.texture ? item.texture->pixelsWide() : 0;
+        const int texH = item.texture ? item.texture->pixelsHigh() : 0;
+        const size_t quadCount = item.quads.size() / 4;
+        for (size_t q = 0; q < quadCount; ++q) {
+            const QuadVertex* quad = &item.quads[q * 4];
+            SDL_FPoint p[4];
+            Vec2 uv[4];
+            for (int c = 0; c < 4; ++c) {
+                p[c] = toScreen(quad[c].pos);
+                uv[c] = quad[c].uv;
+            }
+            if (!blit_.plan(p, uv)) {
+                h = mixWord(h, 1);  // covers nothing
+                continue;
+            }
+            Upright u;
+            if (texW > 0 && texH > 0 && asUpright(blit_, p, uv, u)) {
+                const Axis across = u.across(texW, texH, visible_);
+                const Axis down = u.down(texW, texH, visible_);
+                if (across.empty() || down.empty()) {
+                    h = mixWord(h, 1);
+                } else {
+                    h = mixWord(h, 3 + uint64_t(u.turned));
+                    across.hash(h);
+                    down.hash(h);
+                }
+                continue;
+            }
+            // Turned or skewed: any change of the corners may move a texel.
+            h = mixWord(h, 2);
+            for (int c = 0; c < 4; ++c) {
+                h = mixWord(h, bitsOf(p[c].x, p[c].y));
+                h = mixWord(h, bitsOf(uv[c].x, uv[c].y));
+            }
+        }
+    }
+    return h;
+}
+
+bool SceneRenderer::samePixels(Drawn& d, const Drawn& old) {
+    bool same = d.hash == old.hash && std::memcmp(&old.bounds, &d.bounds, sizeof(SDL_Rect)) == 0;
+    if (same) {
+        d.pixels = old.pixels;
+    } else {
+        // Moved, but perhaps by less than makes a difference (a bar shrinking by a fraction
+        // of a pixel).
+        d.pixels = pixelSignature(d);
+        same = d.pixels == old.pixels;
+    }
+    // The same pixels: the same opaque part.
+    if (same && old.opaqueKnown) {
+        d.opaque = old.opaque;
+        d.opaqueKnown = true;
+    }
+    return same;
+}
+
+const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
+    if (d.opaqueKnown) return d.opaque;
+    d.opaque = SDL_Rect{0, 0, 0, 0};
+    d.opaqueKnown = true;
+    if (d.itemCount != 1) return d.opaque;
+    const DrawItem& item = collector().items()[d.firstItem];
+    if (item.opacity != 255 || item.quads.size() != 4 || !item.texture) return d.opaque;
+    if (!item.texture->decoded()) {
+        d.opaqueKnown = false;  // ask again once its pixels are in
+        return d.opaque;
+    }
+    const SDL_Surface* picture = item.texture->surface();
+    if (!picture || picture->format->BytesPerPixel != 4 || picture->format->Amask != 0xFF000000u)
+        return d.opaque;
+    SDL_FPoint p[4];
+    Vec2 uv[4];
+    for (int c = 0; c < 4; ++c) {
+        p[c] = toScreen(item.quads[size_t(c)].pos);
+        uv[c] = item.quads[size_t(c)].uv;
+    }
+    Upright u;
+    if (!blit_.plan(p, uv) || !asUpright(blit_, p, uv, u)) return d.opaque;
+    const Axis across = u.across(picture->w, picture->h, visible_);
+    const Axis down = u.down(picture->w, picture->h, visible_);
+    if (across.empty() || down.empty()) return d.opaque;
+    const Axis& uAxis = u.turned ? down : across;
+    const Axis& vAxis = u.turned ? across : down;
+    int t[4];  // u0, u1, v0, v1
+    if (!largestOpaque(picture, uAxis.lo, uAxis.hi, vAxis.lo, vAxis.hi, t, heights_, stack_))
+        return d.opaque;
+    int x0, x1, y0, y1;
+    across.pixelsShowing(u.turned ? t[2] : t[0], u.turned ? t[3] : t[1], x0, x1);
+    down.pixelsShowing(u.turned ? t[0] : t[2], u.turned ? t[1] : t[3], y0, y1);
+    if (x1 > x0 && y1 > y0) d.opaque = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    return d.opaque;
+}
+
+void SceneRenderer::findChanges() {
+    changes_.clear();
+    covers_.clear();
+    auto add = [&](const SDL_Rect& r, uint32_t newOrder, uint32_t oldOrder) {
+        if (!emptyRect(r)) changes_.push_back({r, newOrder, oldOrder});
+    };
+    auto cover = [&](uint32_t newOrder, uint32_t oldOrder) {
+        if (area(now_[newOrder].bounds) >= kMinCover)
+            covers_.push_back({newOrder, oldOrder, now_[newOrder].bounds});
+    };
+    // Most frames draw the same nodes in the same order as the last one.
+    bool sameNodes = now_.size() == drawn_.size();
+    for (size_t i = 0; sameNodes && i < now_.size(); ++i) sameNodes = now_[i].id == drawn_[i].id;
+    if (sameNodes) {
+        for (uint32_t i = 0; i < now_.size(); ++i) {
+            if (samePixels(now_[i], drawn_[i])) {
+                now_[i].kept = true;
+                cover(i, i);
+                continue;
+            }
+            add(drawn_[i].bounds, i, i);
+            add(now_[i].bounds, i, i);
+        }
+        hideCovered();
+        return;
+    }
+
+    // Otherwise match them by id.
+    auto byId = [](const std::vector<Drawn>& list, std::vector<uint32_t>& out) {
+        out.resize(list.size());
+        for (size_t i = 0; i < list.size(); ++i) out[i] = static_cast<uint32_t>(i);
+        std::sort(out.begin(), out.end(), [&](uint32_t a, uint32_t b) {
+            return list[a].id != list[b].id ? list[a].id < list[b].id : a < b;
+        });
+    };
+    byId(drawn_, oldById_);
+    byId(now_, newById_);
+    kept_.clear();
+    size_t i = 0, j = 0;
+    while (i < oldById_.size() || j < newById_.size()) {
+        const Drawn* old = i < oldById_.size() ? &drawn_[oldById_[i]] : nullptr;
+        Drawn* d = j < newById_.size() ? &now_[newById_[j]] : nullptr;
+        if (old && (!d || old->id < d->id)) {
+            add(old->bounds, kNone, old->order);  // gone
+            ++i;
+        } else if (d && (!old || d->id < old->id)) {
+            d->pixels = pixelSignature(*d);  // new
+            add(d->bounds, d->order, kNone);
+            ++j;
+        } else {
+            if (samePixels(*d, *old)) {
+                kept_.push_back({d->order, old->order, d->bounds});
+            } else {
+                add(old->bounds, d->order, old->order);
+                add(d->bounds, d->order, old->order);
+            }
+            ++i;
+            ++j;
+        }
+    }
+    // Unchanged nodes must keep their relative drawing order; those that don't are redrawn.
+    std::sort(kept_.begin(), kept_.end(),
+              [](const Kept& a, const Kept& b) { return a.newOrder < b.newOrder; });
+    oldOrders_.clear();
+    for (const auto& k : kept_) oldOrders_.push_back(k.oldOrder);
+    longestIncreasing(oldOrders_, stay_, tails_, prev_);
+    size_t s = 0;
+    for (size_t k = 0; k < kept_.size(); ++k) {
+        if (s < stay_.size() && stay_[s] == k) {
+            ++s;
+            now_[kept_[k].newOrder].kept = true;
+            cover(kept_[k].newOrder, kept_[k].oldOrder);
+            continue;
+        }
+        add(kept_[k].bounds, kept_[k].newOrder, kept_[k].oldOrder);
+    }
+    hideCovered();
+}
+
+void SceneRenderer::hideCovered() {
+    // A pixel under an unchanged opaque node that is drawn above a change, in this frame and
+    // the last, shows that node in both: the change cannot reach it.
+    raw_.clear();
+    // Changes that add up to more than the picture end in a full redraw whatever hides them.
+    long total = 0;
+    for (const Change& c : changes_) total += area(c.rect);
+    const bool worthIt = total <= area(visible_);
+    for (const Change& c : changes_) {
+        if (!worthIt) {
+            raw_.push_back(c.rect);
+            continue;
+        }
+        pieces_.assign(1, c.rect);
+        for (const Kept& k : covers_) {
+            if (pieces_.empty() || pieces_.size() > kMaxPieces) break;
+            if (c.newOrder != kNone && k.newOrder <= c.newOrder) continue;
+            if (c.oldOrder != kNone && k.oldOrder <= c.oldOrder) continue;
+            if (!overlaps(k.bounds, c.rect)) continue;
+            const SDL_Rect& hole = opaqueRect(now_[k.newOrder]);
+            if (emptyRect(hole) || !overlaps(hole, c.rect)) continue;
+            split_.clear();
+            for (const SDL_Rect& piece : pieces_) subtract(piece, hole, split_);
+            pieces_.swap(split_);
+        }
+        raw_.insert(raw_.end(), pieces_.begin(), pieces_.end());
+    }
+}
+
+size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
+    // The topmost unchanged node whose opaque part covers the whole of `clip` hides all that
+    // is drawn before it there.
+    const SDL_Rect* c = &clip;
+    for (size_t k = now_.size(); k-- > 0;) {
+        Drawn& d = now_[k];
+        if (!overlaps(d.bounds, clip)) continue;
+        if (!d.kept || area(d.bounds) < kMinCover) continue;
+        const SDL_Rect& o = opaqueRect(d);
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&o, c, &inside) && std::memcmp(&inside, c, sizeof inside) == 0)
+            return d.firstItem;
+    }
+    return 0;
+}
+
+void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
+    const auto items = collector().items();
+    Texture2D* runTexture = nullptr;
+    for (size_t i = first; i < items.size(); ++i) {
         if (!overlaps(itemBounds_[i], clip)) continue;
         const DrawItem& item = items[i];
         SDL_Surface* picture = item.texture ? item.texture->surface() : nullptr;
@@ -192,16 +652,17 @@ void SceneRenderer::drawItems(const SDL_Rect& clip) {
     }
 }
 
-std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
-                                            const SDL_Rect& viewport, bool forceFull) {
+const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* target,
+                                                   const SDL_Rect& viewport, bool forceFull) {
     stats_ = Stats();
+    rects_.clear();
     if (!target || !QuadBlit::canWrite(target)) {
         if (target && target != warnedTarget_) {
             logWarning("SceneRenderer: can't draw into a %s surface",
                        SDL_GetPixelFormatName(target->format->format));
             warnedTarget_ = target;
         }
-        return {};
+        return rects_;
     }
     if (target != target_) {
         target_ = target;
@@ -214,6 +675,7 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
         viewport_ = viewport;
         invalidate();
     }
+    visible_ = vp;
     Size design = designSize_;
     if (design.width <= 0 || design.height <= 0) design = Director::shared().winSize();
     if (design.width <= 0 || design.height <= 0) design = Size(320, 512);
@@ -226,124 +688,59 @@ std::vector<SDL_Rect> SceneRenderer::render(Node* scene, SDL_Surface* target,
 
     // Another scene on screen: the pictures only the last one used go (the cache would keep
     // them for the whole run otherwise).
-    if (scene != lastScene_) {
+    const bool sceneChanged = scene != lastScene_;
+    if (sceneChanged) {
         lastScene_ = scene;
         TextureCache::shared().removeUnusedTextures();
     }
 
-    // What the scene draws now, node by node.
-    collector_.beginFrame();
+    // What the scene draws now, node by node; unchanged subtrees as they were last time
+    // (never when asked for a full redraw, which draws everything afresh).
+    const float contentScale = Director::shared().contentScaleFactor();
+    reuse_ = valid_ && !forceFull && !sceneChanged && contentScale == contentScale_;
+    contentScale_ = contentScale;
+    current_ ^= 1;
+    visits_[current_].clear();
+    cursor_ = 0;
+    collector().beginFrame();
     if (scene) visit(scene, AffineTransform());
-    auto& items = collector_.items();
-    itemBounds_.assign(items.size(), SDL_Rect{0, 0, 0, 0});
-    std::unordered_map<unsigned long, Drawn> now;
-    now.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
-        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-        uint64_t h = 1469598103934665603ull;
-        for (const QuadVertex& v : item.quads) {
-            const SDL_FPoint sp = toScreen(v.pos);
-            const float x = sp.x, y = sp.y;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-            const float data[4] = {x, y, v.uv.x, v.uv.y};
-            h = fnv(h, data, sizeof data);
-        }
-        const SDL_Rect raw{static_cast<int>(std::floor(minX)) - 1,
-                           static_cast<int>(std::floor(minY)) - 1,
-                           static_cast<int>(std::ceil(maxX) - std::floor(minX)) + 2,
-                           static_cast<int>(std::ceil(maxY) - std::floor(minY)) + 2};
-        SDL_Rect b{0, 0, 0, 0};
-        if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
-        itemBounds_[i] = b;
-        // Pictures not decoded yet start now, all of this frame's side by side.
-        if (item.texture && !emptyRect(b)) item.texture->prepare();
-
-        const unsigned char tint[4] = {item.color.r, item.color.g, item.color.b, item.opacity};
-        h = fnv(h, tint, sizeof tint);
-        h = fnv(h, &item.texture, sizeof item.texture);
-        h = fnv(h, &item.contentVersion, sizeof item.contentVersion);
-        auto [it, fresh] = now.try_emplace(item.nodeId);
-        Drawn& d = it->second;
-        if (fresh) {
-            d.order = i;
-            d.hash = h;
-            d.bounds = b;
-        } else {
-            d.hash = fnv(d.hash, &h, sizeof h);
-            d.bounds = unite(d.bounds, b);
-        }
-    }
+    collect(vp);
 
     // What changed since the last frame.
     bool full = forceFull || !valid_;
-    std::vector<SDL_Rect> rects;
     if (!full) {
-        std::vector<SDL_Rect> raw;
-        auto add = [&](const SDL_Rect& r) {
-            if (!emptyRect(r)) raw.push_back(r);
-        };
-        struct Kept {
-            size_t newOrder, oldOrder;
-            SDL_Rect bounds;
-        };
-        std::vector<Kept> kept;
-        for (const auto& [id, d] : now) {
-            auto old = drawn_.find(id);
-            if (old == drawn_.end()) {
-                add(d.bounds);
-            } else if (old->second.hash != d.hash ||
-                       std::memcmp(&old->second.bounds, &d.bounds, sizeof(SDL_Rect)) != 0) {
-                add(old->second.bounds);
-                add(d.bounds);
-            } else {
-                kept.push_back({d.order, old->second.order, d.bounds});
-            }
-        }
-        for (const auto& [id, d] : drawn_)
-            if (!now.count(id)) add(d.bounds);
-        // Unchanged nodes must keep their relative drawing order; those that don't are redrawn.
-        std::sort(kept.begin(), kept.end(),
-                  [](const Kept& a, const Kept& b) { return a.newOrder < b.newOrder; });
-        std::vector<size_t> oldOrders;
-        oldOrders.reserve(kept.size());
-        for (const auto& k : kept) oldOrders.push_back(k.oldOrder);
-        std::vector<size_t> stay = longestIncreasing(oldOrders);
-        if (stay.size() != kept.size()) {
-            std::vector<bool> keep(kept.size(), false);
-            for (size_t s : stay) keep[s] = true;
-            for (size_t k = 0; k < kept.size(); ++k)
-                if (!keep[k]) add(kept[k].bounds);
-        }
-        rects = mergeRects(std::move(raw), vp);
+        findChanges();
+        mergeRects(raw_, vp, cells_);
         long total = 0;
-        for (const auto& r : rects) total += area(r);
+        for (const auto& r : raw_) total += area(r);
         if (total > static_cast<long>(kFullRedrawShare * static_cast<double>(area(vp))))
             full = true;
+        else
+            rects_.assign(raw_.begin(), raw_.end());
+    } else {
+        for (Drawn& d : now_) d.pixels = pixelSignature(d);
     }
 
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (full) {
         clear(whole);
-        if (!emptyRect(vp)) drawItems(vp);
-        rects = {whole};
+        if (!emptyRect(vp)) drawItems(vp, 0);
+        rects_.assign(1, whole);
         stats_.fullRedraw = true;
         stats_.pixelsRedrawn = area(whole);
     } else {
-        for (const SDL_Rect& r : rects) {
-            clear(r);
-            drawItems(r);
+        for (const SDL_Rect& r : rects_) {
+            const size_t first = firstShown(r);
+            if (first == 0) clear(r);
+            drawItems(r, first);
             stats_.pixelsRedrawn += area(r);
         }
     }
     if (locked) SDL_UnlockSurface(target);
 
-    drawn_ = std::move(now);
+    std::swap(drawn_, now_);
     valid_ = true;
-    return rects;
+    return rects_;
 }
 
 }  // namespace eng

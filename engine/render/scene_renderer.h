@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -40,9 +38,10 @@ class SceneRenderer {
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Returns the target rectangles redrawn (empty: nothing changed). A null scene draws black.
-    std::vector<SDL_Rect> render(Node* scene, SDL_Surface* target, const SDL_Rect& viewport,
-                                 bool forceFull = false);
+    // Returns the target rectangles redrawn (empty: nothing changed), valid until the next
+    // call. A null scene draws black.
+    const std::vector<SDL_Rect>& render(Node* scene, SDL_Surface* target, const SDL_Rect& viewport,
+                                        bool forceFull = false);
     const Stats& lastStats() const { return stats_; }
     // Forgets what was drawn: the next render is a full redraw.
     void invalidate();
@@ -50,28 +49,88 @@ class SceneRenderer {
     void setDesignSize(Size s) { designSize_ = s; }
 
   private:
-    // What one node drew last time: a hash of its quads (screen corners, texture rectangle),
-    // tint, opacity, texture and content version, its bounds and its place in drawing order.
+    // What one node drew: a hash of its quads as given (screen corners, texture rectangle,
+    // tint, opacity, texture, content version), a hash of what decides its pixels, its
+    // bounds and its place in drawing order. Kept in drawing order, frame to frame.
     struct Drawn {
+        unsigned long id = 0;
         uint64_t hash = 0;
+        uint64_t pixels = 0;
         SDL_Rect bounds{};  // target pixels
-        size_t order = 0;
+        uint32_t order = 0;
+        uint32_t firstItem = 0, itemCount = 0;  // this frame's items (the newest frame only)
+        // Target pixels its drawing covers with opaque texels (worked out when first needed).
+        SDL_Rect opaque{};
+        bool opaqueKnown = false;
+        bool kept = false;  // the same pixels as the last frame, in the same order
+    };
+    static constexpr uint32_t kNone = ~0u;
+    struct Kept {
+        uint32_t newOrder, oldOrder;
+        SDL_Rect bounds;
+    };
+    // Pixels that may differ because of one node (orders: where it is drawn now and was
+    // drawn last time, kNone if not).
+    struct Change {
+        SDL_Rect rect;
+        uint32_t newOrder, oldOrder;
     };
     // Fills `r` of the target with opaque black.
     void clear(const SDL_Rect& r);
     SDL_FPoint toScreen(Vec2 designPoint) const;
     void visit(Node* node, const AffineTransform& parentWorld);
-    void drawItems(const SDL_Rect& clip);
+    // This frame's items, node by node, into now_ (with their bounds in itemBounds_).
+    void collect(const SDL_Rect& viewport);
+    // Whether `d` (this frame) gives the same pixels as `old` (the last one); fills in d.pixels.
+    bool samePixels(Drawn& d, const Drawn& old);
+    uint64_t pixelSignature(const Drawn& d);
+    // The part of the target `d` (this frame) covers with opaque pixels, empty if none known.
+    const SDL_Rect& opaqueRect(Drawn& d);
+    // Puts into raw_ the pixels that may have changed since the last frame: the bounds of
+    // whatever changed, less what unchanged opaque nodes drawn above it in both frames hide.
+    void findChanges();
+    void hideCovered();
+    // The first item that shows within `clip` (the others are hidden under it).
+    size_t firstShown(const SDL_Rect& clip);
+    // Draws the items from `first` on, clipped.
+    void drawItems(const SDL_Rect& clip, size_t first);
     SDL_Surface* target_ = nullptr;
     const SDL_Surface* warnedTarget_ = nullptr;
     const Node* lastScene_ = nullptr;  // compared only, never followed
     SDL_Rect viewport_{};
+    SDL_Rect visible_{};  // the viewport within the target
     Size designSize_;
     float scale_ = 1;
     float designH_ = 512;
-    Renderer collector_;
-    std::unordered_map<unsigned long, Drawn> drawn_;  // by node uniqueId
-    std::vector<SDL_Rect> itemBounds_;
+    // What the scene drew, this frame's and the last one's, alternately; and for each node
+    // visited (in visiting order), what decides its subtree's drawing and which items and
+    // records that subtree made. A subtree whose stamp and parent transform are as last
+    // time is not visited again: its items are copied.
+    struct Visited {
+        unsigned long id, stamp;
+        AffineTransform parentWorld;
+        uint32_t itemBegin, itemEnd;
+        uint32_t next;  // the record after the subtree's
+    };
+    Renderer& collector() { return collectors_[current_]; }
+    Renderer collectors_[2];
+    std::vector<Visited> visits_[2];
+    int current_ = 0;
+    size_t cursor_ = 0;       // in the last frame's records
+    bool reuse_ = false;      // whether the last frame's records may be used
+    float contentScale_ = 0;  // the director's, at the last frame
+    // The last frame's nodes and this one's, in drawing order. Everything below is kept from
+    // frame to frame so that a steady scene allocates nothing.
+    std::vector<Drawn> drawn_, now_;
+    std::vector<uint32_t> oldById_, newById_;
+    std::vector<Kept> kept_;
+    std::vector<Change> changes_;
+    std::vector<Kept> covers_;  // unchanged nodes that kept their place: what may hide changes
+    std::vector<SDL_Rect> pieces_, split_;
+    std::vector<int> heights_, stack_;
+    std::vector<uint32_t> oldOrders_, stay_, tails_;
+    std::vector<long> prev_;
+    std::vector<SDL_Rect> itemBounds_, raw_, cells_, rects_;
     QuadBlit blit_;
     bool valid_ = false;
     Stats stats_;

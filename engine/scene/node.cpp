@@ -15,6 +15,7 @@ namespace eng {
 namespace {
 unsigned long nextNodeId = 0;
 unsigned long nextArrival = 0;
+unsigned long drawClock = 0;
 
 ActionManager& actions() { return Director::shared().actionManager(); }
 Scheduler& scheduler() { return Director::shared().scheduler(); }
@@ -29,6 +30,11 @@ Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
     actions().forgetTarget(this);
     scheduler().unscheduleAllForTarget(this);
+}
+
+void Node::markChanged() {
+    const unsigned long stamp = ++drawClock;
+    for (Node* n = this; n; n = n->parent_) n->drawStamp_ = stamp;
 }
 
 // --- Tree ------------------------------------------------------------------------------------
@@ -47,6 +53,7 @@ void Node::addChild(Node* child, int z, int tag) {
     child->parent_ = this;
     children_.emplace_back(child);
     childrenDirty_ = true;
+    markChanged();
     if (running_) child->onEnter();
 }
 
@@ -60,6 +67,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (it == children_.end()) return;
     child->parent_ = nullptr;
     children_.erase(it);
+    markChanged();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -76,6 +84,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 void Node::removeAllChildren(bool cleanup) {
     std::vector<RefPtr<Node>> old;
     old.swap(children_);
+    if (!old.empty()) markChanged();
     for (auto& child : old) {
         if (child->running_) child->onExit();
         if (cleanup) child->cleanup();
@@ -89,6 +98,7 @@ void Node::reorderChild(Node* child, int z) {
     // A reordered child goes after its new equal-z siblings.
     child->arrival_ = ++nextArrival;
     childrenDirty_ = true;
+    markChanged();
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -112,21 +122,52 @@ void Node::sortChildrenIfNeeded() const {
 }
 
 // --- Geometry --------------------------------------------------------------------------------
-void Node::setPosition(Vec2 p) { position_ = p; }
-void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
-void Node::ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
-void Node::setScale(float s) { scaleX_ = scaleY_ = s; }
-void Node::setScaleX(float s) { scaleX_ = s; }
-void Node::setScaleY(float s) { scaleY_ = s; }
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+// Each setter marks the node changed only when the value does change (the game sets some
+// every frame), so that an unchanged subtree keeps its stamp.
+namespace {
+template <typename T>
+bool assign(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
+void Node::setPosition(Vec2 p) {
+    if (assign(position_, p)) markChanged();
+}
+void Node::setAnchorPoint(Vec2 a) {
+    if (assign(anchor_, a)) markChanged();
+}
+void Node::ignoreAnchorPointForPosition(bool ignore) {
+    if (assign(ignoreAnchor_, ignore)) markChanged();
+}
+void Node::setScale(float s) {
+    if (assign(scaleX_, s) | assign(scaleY_, s)) markChanged();
+}
+void Node::setScaleX(float s) {
+    if (assign(scaleX_, s)) markChanged();
+}
+void Node::setScaleY(float s) {
+    if (assign(scaleY_, s)) markChanged();
+}
+void Node::setRotation(float degrees) {
+    if (assign(rotation_, degrees)) markChanged();
+}
 void Node::setContentSize(Size s) {
     if (s == contentSize_) return;
     contentSize_ = s;
     touchContent();
 }
-void Node::setVisible(bool v) { visible_ = v; }
-void Node::setOpacity(uint8_t o) { opacity_ = o; }
-void Node::setColor(Color3B c) { color_ = c; }
+void Node::setVisible(bool v) {
+    if (assign(visible_, v)) markChanged();
+}
+void Node::setOpacity(uint8_t o) {
+    if (assign(opacity_, o)) markChanged();
+}
+void Node::setColor(Color3B c) {
+    if (assign(color_, c)) markChanged();
+}
 
 AffineTransform Node::nodeToParentTransform() const {
     const Vec2 anchorPts(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);

@@ -19,7 +19,7 @@ class Renderer;
 // (fraction of the content size) is the point that stands at `position` and about which
 // rotation (degrees, clockwise positive) and scale turn.
 class Node : public Ref {
-public:
+  public:
     static RefPtr<Node> create();
 
     // --- Tree -----------------------------------------------------------------------------
@@ -73,6 +73,8 @@ public:
     // Insertion counter among siblings (for stable ordering); unique id for the renderer.
     unsigned long orderOfArrival() const { return arrival_; }
     unsigned long uniqueId() const { return id_; }
+    // Whether this is a SpriteBatchNode (the renderer asks every node, every frame).
+    bool isBatchNode() const { return batch_; }
 
     // Transform from this node's content space to its parent's space.
     AffineTransform nodeToParentTransform() const;
@@ -121,20 +123,29 @@ public:
     virtual void draw(Renderer& renderer, const AffineTransform& world) {}
     // Bumped by every change that alters what the node itself draws (the renderer redraws it).
     unsigned long contentVersion() const { return version_; }
+    // Changes (to a new value of one counter for all nodes) whenever this node or one in its
+    // subtree changes what it draws or where: its geometry, tint, visibility, children or
+    // content. The renderer reuses what a subtree drew while this stays the same.
+    unsigned long drawStamp() const { return drawStamp_; }
     // The most derived class's own name, for dumps ("Node", "Sprite", "ZimbleScene", ...).
     virtual const char* className() const { return "Node"; }
     // Adds the class's own observable state to `out` (the dump's extension point). The base
     // writes nothing; the dumper writes the common fields (position, scale, ...) itself.
     virtual void dumpFields(Json::Value& out) const {}
 
-protected:
+  protected:
     Node();
     ~Node() override;
     // Marks the node's own drawing as changed.
-    void touchContent() { ++version_; }
+    void touchContent() {
+        ++version_;
+        markChanged();
+    }
+    void markAsBatchNode() { batch_ = true; }
 
-private:
+  private:
     void sortChildrenIfNeeded() const;
+    void markChanged();
     void setParent(Node* p) { parent_ = p; }
 
     Node* parent_ = nullptr;
@@ -144,11 +155,11 @@ private:
     bool ignoreAnchor_ = false;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     Size contentSize_;
-    bool visible_ = true, running_ = false;
+    bool visible_ = true, running_ = false, batch_ = false;
     uint8_t opacity_ = 255;
     Color3B color_;
     int z_ = 0, tag_ = -1;
-    unsigned long arrival_ = 0, id_ = 0, version_ = 0;
+    unsigned long arrival_ = 0, id_ = 0, version_ = 0, drawStamp_ = 0;
 };
 
 }  // namespace eng

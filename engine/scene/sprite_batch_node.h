@@ -28,7 +28,7 @@ class SpriteBatchNode : public Node {
     void dumpFields(Json::Value& out) const override;
 
   protected:
-    SpriteBatchNode() = default;
+    SpriteBatchNode() { markAsBatchNode(); }
     bool initWithTexture(Texture2D* texture, int capacity);
 
   private:

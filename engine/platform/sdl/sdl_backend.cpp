@@ -146,7 +146,8 @@ double SdlBackend::now() const {
 void SdlBackend::draw(Node* scene, bool full) {
     if (!surface_) return;
     bool force = full || fullPending_;
-    std::vector<SDL_Rect> rects = renderer().render(scene, surface_, viewportPixels(), force);
+    const std::vector<SDL_Rect>& rects =
+        renderer().render(scene, surface_, viewportPixels(), force);
     if (force) {
         fullPending_ = false;
         keepShown(nullptr);
@@ -155,12 +156,12 @@ void SdlBackend::draw(Node* scene, bool full) {
     }
     // A redrawn rectangle whose pixels came out the same (a bar that moved by less than a
     // pixel) is not presented; the others shrink to the rows and columns that changed.
-    std::vector<SDL_Rect> changed;
+    changed_.clear();
     for (const SDL_Rect& r : rects)
-        if (std::optional<SDL_Rect> c = changedPart(r)) changed.push_back(*c);
-    if (changed.empty()) return;
+        if (std::optional<SDL_Rect> c = changedPart(r)) changed_.push_back(*c);
+    if (changed_.empty()) return;
     ++presents_;
-    SDL_UpdateWindowSurfaceRects(window_, changed.data(), int(changed.size()));
+    SDL_UpdateWindowSurfaceRects(window_, changed_.data(), int(changed_.size()));
 }
 
 void SdlBackend::keepShown(const SDL_Rect* rect) {
@@ -427,8 +428,11 @@ bool SdlBackend::waitForNextFrame() {
     if (!window_) return false;
     const double interval = std::max(1e-3, Director::shared().animationInterval());
     SDL_Event e;
+    // Each pump of SDL's events asks the X server (and the gamepads) for news, so the loop
+    // pumps as little as it can: a wait pumps before it sleeps, and one that timed out saw
+    // nothing come in since; otherwise the queue is drained just before the frame.
+    bool drained = false;
     for (;;) {
-        while (SDL_PollEvent(&e)) handleEvent(e);
         if (quit_) return false;
         const bool resting = restWhenStopped_ && !Director::shared().isAnimating();
         const double tick = resting ? kRestInterval : interval;
@@ -441,6 +445,11 @@ bool SdlBackend::waitForNextFrame() {
         const double due = idle > interval ? std::max(nextTick_, lastFrame_ + idle) : nextTick_;
         if (idle > interval) idleWoken_ = true;
         if (t >= due) {
+            if (!drained) {
+                while (SDL_PollEvent(&e)) handleEvent(e);
+                drained = true;
+                continue;  // what came in may be a quit
+            }
             nextTick_ += tick;
             // Far behind (a stall, an idle sleep): start counting again from now.
             if (nextTick_ < t) nextTick_ = t + tick;
@@ -448,7 +457,8 @@ bool SdlBackend::waitForNextFrame() {
             return true;
         }
         int ms = int(std::ceil((due - t) * 1000));
-        if (SDL_WaitEventTimeout(&e, std::max(1, ms))) handleEvent(e);
+        drained = !SDL_WaitEventTimeout(&e, std::max(1, ms));
+        if (!drained) handleEvent(e);
     }
 }
 

@@ -82,6 +82,7 @@ class SdlBackend : public Backend {
     // What the window shows, pixel for pixel (the surface as last presented).
     std::vector<uint32_t> shown_;
     int shownW_ = 0, shownH_ = 0;
+    std::vector<SDL_Rect> changed_;  // this frame's rectangles to present (kept for its storage)
     unsigned long presents_ = 0;
     double nextTick_ = 0;
     double lastFrame_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/render/scene_renderer.h"
 
 #include <cstring>
+#include <functional>
 
 #include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
@@ -377,6 +378,282 @@ TEST_F(SceneRendererTest, DirtyRegionsMatchAFullRedrawOverManyFrames) {
             std::string where;
             EXPECT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
         }
+}
+
+// A bar stretched from a narrow picture and shrinking by a fraction of a pixel a frame (the
+// game's time bar): a frame whose quad picks the same texels for the same pixels redraws
+// nothing; a step that does change them, or a move by a whole pixel, redraws.
+TEST_F(SceneRendererTest, AChangeThatPicksTheSameTexelsRedrawsNothing) {
+    writePNG("bar.png", 2, 12, [](int x, int y) {
+        return (uint32_t(40 + x * 150) << 24) | (uint32_t(y * 20) << 16) | 0x30FF;
+    });
+    auto bar = Sprite::create("bar.png");
+    bar->setAnchorPoint({0, 0.5f});
+    bar->setPosition({0, 400});
+    root_->addChild(bar.get());
+    auto still = cell(3, {100, 200});
+    root_->addChild(still.get());
+    Surface incremental(640, 1024), full(640, 1024);
+    SceneRenderer dirty, reference;
+    int quiet = 0, redrawn = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        SCOPED_TRACE(frame);
+        bar->setScaleX(100.0f - 0.05f * static_cast<float>(frame));
+        const bool changed = !dirty.render(root_.get(), incremental.s, {0, 0, 640, 1024}).empty();
+        reference.render(root_.get(), full.s, {0, 0, 640, 1024}, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+        if (frame > 0) ++(changed ? redrawn : quiet);
+    }
+    // 0.1 pixel a frame: the bar's end crosses a pixel centre every tenth frame or so, and its
+    // two texels' border moves half as fast.
+    EXPECT_GT(quiet, 80);
+    EXPECT_GT(redrawn, 10);
+
+    // A whole pixel (half a point at 2 pixels a point) is a change, though every texel of the
+    // picture still lands on as many pixels as before.
+    still->setPosition({100.5f, 200});
+    EXPECT_FALSE(dirty.render(root_.get(), incremental.s, {0, 0, 640, 1024}).empty());
+    EXPECT_EQ(dirty.lastStats().spritesDrawn, 1);
+    reference.render(root_.get(), full.s, {0, 0, 640, 1024}, true);
+    std::string where;
+    EXPECT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+}
+
+// Upright sprites jittered by tiny steps (positions, scales, mirrored and turned frames, in
+// and out of the viewport's edge): whatever the renderer decides is no change must be
+// pixel-identical to a full redraw, frame after frame.
+TEST_F(SceneRendererTest, TinyMovesOfUprightQuadsMatchAFullRedraw) {
+    std::vector<RefPtr<Sprite>> sprites;
+    for (int i = 0; i < 16; ++i) {
+        auto s = i % 4 == 3 ? Sprite::createWithSpriteFrameName("rot.png") : cell(i, {0, 0});
+        s->setPosition(
+            {15.0f + static_cast<float>(i % 4) * 80, 20.0f + static_cast<float>(i / 4) * 120});
+        if (i % 5 == 1) s->setFlipX(true);
+        if (i % 7 == 2) s->setFlipY(true);
+        root_->addChild(s.get(), i % 3);
+        sprites.push_back(s);
+    }
+    Surface incremental(500, 700), full(500, 700);
+    const SDL_Rect viewport{10, 3, 480, 768};  // taller than the target: the bottom is cut
+    SceneRenderer dirty, reference;
+    int quiet = 0;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) % 1000) / 1000.0f;
+    };
+    for (int frame = 0; frame < 200; ++frame) {
+        SCOPED_TRACE(frame);
+        // Two sprites a frame, by hundredths of a pixel.
+        for (size_t k = 0; k < 2; ++k) {
+            const size_t i = (static_cast<size_t>(frame) * 2 + k) % sprites.size();
+            Sprite* s = sprites[i].get();
+            const Vec2 p = s->position();
+            const float step = (next() - 0.5f) * 0.06f;
+            switch ((frame + static_cast<int>(i)) % 4) {
+                case 0:
+                    s->setPosition({p.x + step, p.y});
+                    break;
+                case 1:
+                    s->setPosition({p.x, p.y + step});
+                    break;
+                case 2:
+                    s->setScaleX(s->scaleX() + step * 0.1f);
+                    break;
+                default:
+                    s->setScaleY(s->scaleY() + step * 0.1f);
+                    break;
+            }
+        }
+        if (dirty.render(root_.get(), incremental.s, viewport).empty()) ++quiet;
+        reference.render(root_.get(), full.s, viewport, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+    }
+    // Many of those frames changed no pixel and redrew nothing.
+    EXPECT_GT(quiet, 50);
+}
+
+// Sprites swinging under opaque buttons (the menu's balloons): what an unchanged opaque
+// node drawn above a change hides is not redrawn. Frame after frame, with the covers
+// sometimes moved, faded, turned, reordered beneath or taken away, the picture matches a full
+// redraw.
+TEST_F(SceneRendererTest, ChangesHiddenUnderOpaqueNodesAreNotRedrawn) {
+    // An opaque button with transparent rounded corners.
+    writePNG("button.png", 40, 20, [](int x, int y) {
+        const bool corner = (x < 3 || x > 36) && (y < 3 || y > 16);
+        return (uint32_t(200 - x) << 24) | (uint32_t(50 + y * 5) << 16) | 0x6000 |
+               (corner ? 0x20u : 0xFFu);
+    });
+    auto floor = Sprite::create("white.png");  // opaque, under everything
+    floor->setPosition({160, 256});
+    floor->setScaleX(32);
+    floor->setScaleY(51.2f);
+    root_->addChild(floor.get(), -5);
+    auto hidden = cell(2, {100, 200});   // wholly under the first button
+    auto peeking = cell(6, {168, 226});  // partly under it
+    root_->addChild(hidden.get(), 0);
+    root_->addChild(peeking.get(), 0);
+    auto button = Sprite::create("button.png");
+    button->setPosition({120, 205});
+    button->setScale(2.5f);  // 100 x 50 points
+    root_->addChild(button.get(), 1);
+    auto low = Sprite::create("button.png");  // drawn beneath the sprites: hides nothing
+    low->setPosition({100, 300});
+    root_->addChild(low.get(), -1);
+    auto under = cell(7, {100, 300});
+    root_->addChild(under.get(), 0);
+    // Drawn on the button, within its opaque part: what lies under the button is not drawn.
+    auto badge = cell(9, {125, 205});
+    badge->setScale(0.5f);
+    root_->addChild(badge.get(), 2);
+
+    Surface incremental(640, 1024), full(640, 1024);
+    const SDL_Rect viewport{0, 0, 640, 1024};
+    SceneRenderer dirty, reference;
+    int hiddenOnly = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        const float t = static_cast<float>(frame);
+        hidden->setRotation(t * 7.0f);
+        peeking->setRotation(-t * 5.0f);
+        under->setRotation(t * 3.0f);
+        // Now and then only the hidden sprite moves.
+        const bool onlyHidden = frame % 10 >= 7;
+        if (!onlyHidden) badge->setOpacity(static_cast<uint8_t>(120 + frame * 2));
+        if (onlyHidden) {
+            peeking->setRotation(-static_cast<float>(frame - frame % 10 + 6) * 5.0f);
+            under->setRotation(static_cast<float>(frame - frame % 10 + 6) * 3.0f);
+        }
+        if (frame == 15) button->setPosition({120.5f, 205});
+        if (frame == 22) button->setOpacity(200);
+        if (frame == 25) button->setOpacity(255);
+        if (frame == 30) button->setRotation(90);
+        if (frame == 33) button->setRotation(0);
+        if (frame == 40) root_->reorderChild(button.get(), -2);
+        if (frame == 45) root_->reorderChild(button.get(), 1);
+        if (frame == 47) root_->reorderChild(hidden.get(), 2);  // now drawn over the button
+        if (frame == 49) root_->reorderChild(hidden.get(), 0);
+        if (frame == 50) button->setVisible(false);
+        if (frame == 53) button->setVisible(true);
+        const bool quiet = dirty.render(root_.get(), incremental.s, viewport).empty();
+        reference.render(root_.get(), full.s, viewport, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+        // With the button on top and opaque, a change only it covers redraws nothing.
+        const bool covered = frame < 15 || (frame > 15 && frame < 22) || (frame > 25 && frame < 30);
+        if (onlyHidden && covered) {
+            EXPECT_TRUE(quiet);
+            ++hiddenOnly;
+        }
+    }
+    EXPECT_GT(hiddenOnly, 4);
+
+    // Only the badge on the button changes: the button and the badge are drawn there, not
+    // the floor beneath.
+    for (int frame = 0; frame < 3; ++frame) {
+        badge->setOpacity(static_cast<uint8_t>(100 + frame * 40));
+        EXPECT_FALSE(dirty.render(root_.get(), incremental.s, viewport).empty());
+        EXPECT_EQ(dirty.lastStats().spritesDrawn, 2);
+        reference.render(root_.get(), full.s, viewport, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+    }
+}
+
+// A sprite that counts how often it is asked to draw.
+class CountingSprite : public Sprite {
+  public:
+    static RefPtr<CountingSprite> create(SpriteFrame* frame, int* draws) {
+        auto s = RefPtr<CountingSprite>::adopt(new CountingSprite());
+        s->draws_ = draws;
+        s->initWithSpriteFrame(frame);
+        return s;
+    }
+    void draw(Renderer& renderer, const AffineTransform& world) override {
+        ++*draws_;
+        Sprite::draw(renderer, world);
+    }
+
+  private:
+    int* draws_ = nullptr;
+};
+
+// A subtree in which nothing changed (not even where its parent puts it) is not walked
+// again: what it drew last time is used as it is. Any change in it or above it walks it
+// again, and the picture always matches a full redraw.
+TEST_F(SceneRendererTest, UnchangedSubtreesAreNotWalkedAgain) {
+    SpriteFrame* frame = SpriteFrameCache::shared().spriteFrameByName("c1.png");
+    int leafDraws = 0, otherDraws = 0;
+    auto group = Node::create();
+    group->setPosition({40, 40});
+    root_->addChild(group.get(), 0);
+    auto leaf = CountingSprite::create(frame, &leafDraws);
+    leaf->setPosition({20, 20});
+    group->addChild(leaf.get());
+    auto other = CountingSprite::create(frame, &otherDraws);
+    other->setPosition({200, 300});
+    root_->addChild(other.get(), 1);
+
+    Surface incremental(640, 1024), full(640, 1024);
+    const SDL_Rect viewport{0, 0, 640, 1024};
+    SceneRenderer dirty, reference;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool leafWalked;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, true},
+        {"nothing", [] {}, false},
+        {"a sibling subtree moves",
+         [&] {
+             other->setPosition({210, 300});
+         },
+         false},
+        {"a value set to what it was", [&] { leaf->setOpacity(255); }, false},
+        {"the leaf fades", [&] { leaf->setOpacity(128); }, true},
+        {"its parent moves",
+         [&] {
+             group->setPosition({41, 40});
+         },
+         true},
+        {"its parent turns", [&] { group->setRotation(10); }, true},
+        // A new sibling drawn before it, or its parent drawn at another place among the
+        // root's children: the leaf's own drawing is still what it was.
+        {"a child is added beside it",
+         [&] {
+             group->addChild(cell(2, {0, 0}).get(), -1);
+         },
+         false},
+        {"the root's children are reordered", [&] { root_->reorderChild(group.get(), 2); }, false},
+        {"the leaf moves",
+         [&] {
+             leaf->setPosition({21, 20});
+         },
+         true},
+        {"nothing again", [] {}, false},
+        {"it shows another frame",
+         [&] { leaf->setDisplayFrame(SpriteFrameCache::shared().spriteFrameByName("c5.png")); },
+         true},
+        {"its parent hides", [&] { group->setVisible(false); }, false},
+        {"its parent shows again", [&] { group->setVisible(true); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const int before = leafDraws;
+        dirty.render(root_.get(), incremental.s, viewport);
+        EXPECT_EQ(leafDraws > before, step.leafWalked);
+        reference.render(root_.get(), full.s, viewport, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+    }
+    // A full redraw walks everything.
+    const int before = leafDraws;
+    dirty.render(root_.get(), incremental.s, viewport, true);
+    EXPECT_GT(leafDraws, before);
 }
 
 }  // namespace
