@@ -98,6 +98,10 @@ class ZimbleScene : public ZimbleRankLayer {
 
     // Board and pieces. heads[c][r] is the piece in column c, row r; only 0..7 are used.
     ZimbleHead* heads[10][10] = {};
+    // What the dead-board check last saw of each cell (present, type, special type, move
+    // state, paired) and its answer: a board that did not change is not searched again.
+    int noMoveSeen[8][8][5] = {};
+    bool noMoveSeenValid = false, noMoveAnswer = false;
     ZimbleHead* focusedHead = nullptr;
     eng::SpriteBatchNode* pieceBatch = nullptr;
     eng::SpriteBatchNode* specialBatch = nullptr;

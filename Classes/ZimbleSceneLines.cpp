@@ -1,4 +1,6 @@
 // Line counts, the look-ahead for moves, the dead-board test and the shuffle.
+#include <cstring>
+
 #include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleScene.h"
@@ -42,7 +44,25 @@ int ZimbleScene::predictCancelAllDirect(ZimbleHead* piece, bool ownMoveOnly) {
                : 0;
 }
 
-bool ZimbleScene::isNoMoreMove() { return zimble_grid::isNoMoreMove(heads); }
+bool ZimbleScene::isNoMoreMove() {
+    // The answer depends on these fields of each cell only; the step asks every frame.
+    int seen[8][8][5];
+    for (int c = 0; c < 8; ++c)
+        for (int r = 0; r < 8; ++r) {
+            const ZimbleHead* p = heads[c][r];
+            int* cell = seen[c][r];
+            cell[0] = p ? 1 : 0;
+            cell[1] = p ? p->type : 0;
+            cell[2] = p ? p->specialType : 0;
+            cell[3] = p ? p->moveState : 0;
+            cell[4] = p && p->exchangeHead ? 1 : 0;
+        }
+    if (noMoveSeenValid && std::memcmp(seen, noMoveSeen, sizeof seen) == 0) return noMoveAnswer;
+    std::memcpy(noMoveSeen, seen, sizeof seen);
+    noMoveSeenValid = true;
+    noMoveAnswer = zimble_grid::isNoMoreMove(heads);
+    return noMoveAnswer;
+}
 
 eng::Vec2 ZimbleScene::startingPoint() const {
     eng::Size design = eng::Director::shared().winSize();

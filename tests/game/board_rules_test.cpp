@@ -134,9 +134,18 @@ TEST(ZimbleScene, DeadBoardIsDetectedOnlyWhenSettled) {
     game->heads[5][5]->moveState = 2;
     EXPECT_FALSE(game->isNoMoreMove()) << "a falling piece";
     game->heads[5][5]->moveState = 0;
+    // The check remembers what it saw: each change back gives the first answer again.
+    EXPECT_TRUE(game->isNoMoreMove()) << "settled again";
     game->heads[5][5]->exchangeHead = game->heads[5][6];
     EXPECT_FALSE(game->isNoMoreMove()) << "a waiting swap";
     game->heads[5][5]->exchangeHead = nullptr;
+    EXPECT_TRUE(game->isNoMoreMove()) << "the swap undone";
+    const int kind = game->heads[4][4]->type;
+    game->heads[4][4]->specialType = 103;
+    EXPECT_FALSE(game->isNoMoreMove()) << "a golden piece fires with any neighbour";
+    game->heads[4][4]->specialType = -1;
+    game->heads[4][4]->type = kind;
+    EXPECT_TRUE(game->isNoMoreMove()) << "the plain piece back";
     ZimbleHead* gone = game->heads[6][6];
     gone->removeFromParentAndCleanup(true);
     game->heads[6][6] = nullptr;
