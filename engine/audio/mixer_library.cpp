@@ -2,27 +2,14 @@
 
 #include <dlfcn.h>
 
+#include "engine/base/shared_library.h"
+
 namespace eng {
-namespace {
-
-template <typename Fn>
-bool resolve(void* handle, const char* symbol, Fn& fn, std::string& error) {
-    fn = reinterpret_cast<Fn>(dlsym(handle, symbol));
-    if (!fn && error.empty()) error = std::string("no ") + symbol + " in it";
-    return fn != nullptr;
-}
-
-}  // namespace
+using shared_library::resolve;
 
 std::unique_ptr<MixerLibrary> MixerLibrary::open(const std::string& file, std::string& error) {
-    error.clear();
-    // Local: its symbols stay out of the global scope that later lookups search.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = why ? why : "cannot load " + file;
-        return nullptr;
-    }
+    void* handle = shared_library::open(file, error);
+    if (!handle) return nullptr;
     auto mix = std::make_unique<MixerLibrary>();
     bool ok = resolve(handle, "Mix_OpenAudio", mix->openAudio, error);
     ok = resolve(handle, "Mix_CloseAudio", mix->closeAudio, error) && ok;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/base/log.h"
+#include "engine/base/shared_library.h"
 
 namespace eng {
 namespace {
@@ -19,12 +20,7 @@ std::string& fileName() {
     return name;
 }
 
-template <typename Fn>
-bool resolve(void* handle, const char* symbol, Fn& fn, std::string& error) {
-    fn = reinterpret_cast<Fn>(dlsym(handle, symbol));
-    if (!fn && error.empty()) error = std::string("no ") + symbol + " in it";
-    return fn != nullptr;
-}
+using shared_library::resolve;
 
 std::unique_ptr<CurlLibrary> openAndInit() {
     std::string file;
@@ -47,14 +43,8 @@ std::unique_ptr<CurlLibrary> openAndInit() {
 }  // namespace
 
 std::unique_ptr<CurlLibrary> CurlLibrary::open(const std::string& file, std::string& error) {
-    error.clear();
-    // Local: its symbols stay out of the global scope that later lookups search.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = why ? why : "cannot load " + file;
-        return nullptr;
-    }
+    void* handle = shared_library::open(file, error);
+    if (!handle) return nullptr;
     auto curl = std::make_unique<CurlLibrary>();
     bool ok = resolve(handle, "curl_global_init", curl->globalInit, error);
     ok = resolve(handle, "curl_easy_init", curl->easyInit, error) && ok;

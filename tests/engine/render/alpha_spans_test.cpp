@@ -11,17 +11,12 @@
 
 #include "engine/base/types.h"
 #include "engine/render/quad_blit.h"
+#include "tests/support/test_surface.h"
 
 namespace eng {
 namespace {
 
-struct Surface {
-    Surface(int w, int h, Uint32 format) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {}
-    ~Surface() { SDL_FreeSurface(s); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    SDL_Surface* s;
-};
+using test_support::Surface;
 
 // Alpha of each texel, one string per row: '.' 0, '#' 255, digits 1..9 partial (n * 25).
 void paint(Surface& t, const std::vector<std::string>& rows) {

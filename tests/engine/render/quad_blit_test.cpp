@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "engine/render/blend_row.h"
+#include "tests/support/test_surface.h"
 
 namespace eng {
 namespace {
 
-struct Surface {
-    Surface(int w, int h, Uint32 format) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {}
-    ~Surface() { SDL_FreeSurface(s); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    SDL_Surface* s;
-};
+using test_support::Surface;
 
 // 12 x 8 texels of distinct colours, alpha falling to the right (the last columns see-through).
 void paintPicture(Surface& t) {

@@ -9,17 +9,13 @@
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_batch_node.h"
 #include "render_fixture.h"
+#include "tests/support/test_surface.h"
 
 namespace eng::test {
 namespace {
 
 // A target in the layout of the window and the headless picture unless told otherwise.
-struct Surface {
-    explicit Surface(int w, int h, Uint32 format = kTexturePixelFormat)
-        : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {}
-    ~Surface() { SDL_FreeSurface(s); }
-    SDL_Surface* s;
-};
+using test_support::Surface;
 
 bool samePixels(SDL_Surface* a, SDL_Surface* b, std::string* where) {
     for (int y = 0; y < a->h; ++y) {
