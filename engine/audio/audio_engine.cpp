@@ -63,6 +63,7 @@ bool AudioEngine::openDevice() {
     if (format == AUDIO_F32SYS) {
         if (!output_) output_ = std::make_unique<MixOutput>();
         output_->start(frequency, channels);
+        output_->setStarter(&AudioEngine::startQueued, this);
         mix_->setPostMix(&MixOutput::postMix, output_.get());
     } else {
         log("AudioEngine: the mixer runs in format 0x%x, not float; no limiter", format);
@@ -86,6 +87,10 @@ bool AudioEngine::openDevice() {
 void AudioEngine::useSilentBackend() {
     MixerCall call(output_.get());
     if (!deviceOpen_) return;
+    if (output_) {
+        output_->setStarter(nullptr, nullptr);
+        output_->dropStarts(nullptr);
+    }
     mix_->haltChannel(-1);
     mix_->setPostMix(nullptr, nullptr);
     freeMusic();
@@ -190,7 +195,13 @@ unsigned AudioEngine::playEffect(const std::string& file) {
         log("AudioEngine: cannot play effect %s", file.c_str());
         return 0;
     }
-    if (deviceOpen_) {
+    if (const int dropped = droppedStarts_.exchange(0))
+        log("AudioEngine: no free channel for %d effect(s); dropped", dropped);
+    if (deviceOpen_ && output_) {
+        Mix_Chunk* chunk = asChunk(loadChunk(path));
+        if (!chunk) return 0;
+        output_->queueStart(chunk, mixVolume(effectsVolume_));
+    } else if (deviceOpen_) {
         MixerCall call(output_.get());
         Mix_Chunk* chunk = asChunk(loadChunk(path));
         if (!chunk) return 0;
@@ -219,19 +230,37 @@ void AudioEngine::setEffectsVolume(float volume) {
 
 void AudioEngine::pauseAllEffects() {
     MixerCall call(output_.get());
+    // Before the mixer's pause: an effect still queued then starts paused.
+    effectsPausedNow_ = true;
     if (deviceOpen_) mix_->pause(-1);
     effectsPaused_ = true;
 }
 
 void AudioEngine::resumeAllEffects() {
     MixerCall call(output_.get());
+    effectsPausedNow_ = false;
     if (deviceOpen_) mix_->resume(-1);
     effectsPaused_ = false;
 }
 
 void AudioEngine::stopAllEffects() {
     MixerCall call(output_.get());
+    if (output_) output_->dropStarts(nullptr);
     if (deviceOpen_) mix_->haltChannel(-1);
+}
+
+void AudioEngine::startQueued(void* self, void* chunk, int volume) {
+    auto* engine = static_cast<AudioEngine*>(self);
+    const MixerLibrary* mix = engine->mix_;
+    const int channel = mix->playChannelTimed(-1, asChunk(chunk), 0, -1);
+    if (channel < 0) {
+        // Every channel is busy: dropped, as a phone's mixer would (logged on the engine's
+        // thread at its next effect).
+        engine->droppedStarts_.fetch_add(1);
+        return;
+    }
+    mix->volume(channel, volume);
+    if (engine->effectsPausedNow_.load()) mix->pause(channel);
 }
 
 void AudioEngine::preloadEffect(const std::string& file) {
@@ -249,7 +278,8 @@ void AudioEngine::unloadEffect(const std::string& file) {
     std::string path = FileUtils::shared().fullPathForFilename(file);
     auto it = chunks_.find(path);
     if (it == chunks_.end()) return;
-    // Mix_FreeChunk halts the channels still playing it first.
+    // Mix_FreeChunk halts the channels still playing it first; none starts it afterwards.
+    if (output_) output_->dropStarts(it->second);
     mix_->freeChunk(asChunk(it->second));
     chunks_.erase(it);
 }
@@ -336,6 +366,8 @@ void AudioEngine::reset() {
     playing_ = false;
     paused_ = false;
     effectsPaused_ = false;
+    effectsPausedNow_ = false;
+    droppedStarts_ = 0;
     musicVolume_ = 1.0f;
     effectsVolume_ = 1.0f;
     nextEffectId_ = 1;

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +87,8 @@ class AudioEngine {
     // logged, if it cannot.
     bool startMusic(const std::string& path, const std::string& file, bool loop);
     void* loadChunk(const std::string& file);
+    // Starts an effect queued by playEffect (audio thread, inside the mix; see MixOutput).
+    static void startQueued(void* self, void* chunk, int volume);
 
     const MixerLibrary* mix_ = nullptr;  // loaded by the first openDevice()
     bool deviceOpen_ = false;
@@ -95,6 +98,8 @@ class AudioEngine {
     bool playing_ = false;
     bool paused_ = false;
     bool effectsPaused_ = false;
+    std::atomic<bool> effectsPausedNow_{false};  // what the audio thread starts effects as
+    std::atomic<int> droppedStarts_{0};          // queued effects that found no free channel
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     unsigned nextEffectId_ = 1;

@@ -80,10 +80,50 @@ void MixOutput::leaveCaller() {
     --callers_;
 }
 
+void MixOutput::setStarter(Starter starter, void* context) {
+    std::lock_guard lock(startsMutex_);
+    starter_ = starter;
+    starterContext_ = context;
+}
+
+void MixOutput::queueStart(void* chunk, int volume) {
+    std::lock_guard lock(startsMutex_);
+    starts_.emplace_back(chunk, volume);
+}
+
+void MixOutput::dropStarts(void* chunk) {
+    std::lock_guard lock(startsMutex_);
+    if (!chunk) {
+        starts_.clear();
+        return;
+    }
+    starts_.erase(std::remove_if(starts_.begin(), starts_.end(),
+                                 [chunk](const auto& s) { return s.first == chunk; }),
+                  starts_.end());
+}
+
+void MixOutput::runStarts() {
+    Starter starter;
+    void* context;
+    {
+        std::lock_guard lock(startsMutex_);
+        if (starts_.empty()) return;
+        starting_.swap(starts_);
+        starter = starter_;
+        context = starterContext_;
+    }
+    // A chunk dropped meanwhile is freed only under the device's lock, held here until the
+    // mix ends: what is started now is halted by that free, never read after it.
+    if (starter)
+        for (const auto& [chunk, volume] : starting_) starter(context, chunk, volume);
+    starting_.clear();
+}
+
 void SDLCALL MixOutput::postMix(void* self, Uint8* stream, int len) {
     auto* out = static_cast<MixOutput*>(self);
     const int frames = len / int(sizeof(float)) / out->channels_;
     out->limit(reinterpret_cast<float*>(stream), frames);
+    out->runStarts();
     out->pace(frames);
     ++out->buffers_;
 }

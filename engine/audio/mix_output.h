@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -34,6 +36,16 @@ class MixOutput {
     // the mixer says so first: the sleep ends at once and stays off until it is done.
     void enterCaller();
     void leaveCaller();
+    // Effects asked for on the engine's thread start on the audio thread, inside the mix,
+    // where SDL holds the device's lock anyway: starting one never waits for that lock (which
+    // SDL takes back at once after each buffer, so a waiting thread could lose it for many
+    // buffers while the mix ran ahead of the clock). `starter` starts one there.
+    using Starter = void (*)(void* context, void* chunk, int volume);
+    void setStarter(Starter starter, void* context);
+    // Starts `chunk` at `volume` from the next buffer on.
+    void queueStart(void* chunk, int volume);
+    // Forgets the starts still waiting for `chunk` (null: all of them).
+    void dropStarts(void* chunk);
     // Buffers mixed since start() (any thread).
     long buffersMixed() const { return buffers_.load(); }
     // The largest sample magnitude since the last take (any thread).
@@ -53,6 +65,13 @@ class MixOutput {
     double mixedSeconds_ = 0;
     std::atomic<float> peak_{0.0f};
     std::atomic<long> buffers_{0};
+    // Runs the waiting starts (audio thread, inside the mix).
+    void runStarts();
+    std::mutex startsMutex_;
+    std::vector<std::pair<void*, int>> starts_;    // under startsMutex_
+    Starter starter_ = nullptr;                    // under startsMutex_
+    void* starterContext_ = nullptr;               // under startsMutex_
+    std::vector<std::pair<void*, int>> starting_;  // audio thread only
     std::mutex callersMutex_;
     std::condition_variable callersChanged_;
     int callers_ = 0;  // under callersMutex_

@@ -313,6 +313,40 @@ TEST_F(AudioEngineTest, AudioThreadDoesRealTimeWorkOnADeviceThatNeverBlocks) {
     EXPECT_GT(std::filesystem::file_size(dir / "out.raw"), 44100u * 2 * 4);
 }
 
+// A game calls into the mixer all the time (an effect per swap, per blast, per tap). With a
+// device that never blocks, starting effects must neither let the audio thread run ahead of
+// the clock nor keep the engine's thread waiting: the mix stays within its lead of real time.
+TEST_F(AudioEngineTest, FrequentEffectsKeepTheMixToRealTime) {
+    audio_test::DiskAudioDevice device(dir / "out.raw");
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_TRUE(audio().openDevice());
+    audio().playBackgroundMusic("sound/tone.wav", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long ticks0 = audio_test::audioThreadTicks();
+    ASSERT_GE(ticks0, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    double longestCall = 0;
+    for (int i = 0; i < 300; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_NE(audio().playEffect(i % 2 ? "sound/click.mp3" : "sound/tone.wav"), 0u);
+        longestCall = std::max(
+            longestCall,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const long ticks1 = audio_test::audioThreadTicks();
+    const auto t1 = std::chrono::steady_clock::now();
+    const double wall = std::chrono::duration<double>(t1 - t0).count();
+    const double share = double(ticks1 - ticks0) / audio_test::ticksPerSecond() / wall;
+    EXPECT_LT(share, 0.05) << "the audio thread used " << share * 100 << " % of a core";
+    audio().useSilentBackend();
+    // What the device got, in seconds of stereo float samples, against the time it was open.
+    const double mixed = double(std::filesystem::file_size(dir / "out.raw")) / (44100.0 * 2 * 4);
+    const double open = std::chrono::duration<double>(t1 - opened).count();
+    EXPECT_LT(mixed, open + 0.5) << "mixed " << mixed << " s in " << open << " s";
+    EXPECT_LT(longestCall, 0.05) << "starting an effect waited " << longestCall << " s";
+}
+
 // The effects a frame asks for: one effect starts at most twice, others are not held back, and
 // the next frame may start it again; input between frames is not held back.
 TEST_F(AudioEngineTest, OneEffectStartsAtMostTwiceAFrame) {
