@@ -175,9 +175,9 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
 }
 
 void* AudioEngine::loadChunk(const std::string& path) {
-    MixerCall call(output_.get());
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
+    MixerCall call(output_.get());
     Mix_Chunk* chunk = mix_->loadWavRW(SDL_RWFromFile(path.c_str(), "rb"), 1);
     if (!chunk) {
         log("AudioEngine: cannot decode effect %s: %s", path.c_str(), Mix_GetError());
