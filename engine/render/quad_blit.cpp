@@ -231,24 +231,47 @@ void QuadBlit::putRow(const Target& t, int y, int x, int n, const uint32_t* src)
     }
 }
 
-void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans) {
+void QuadBlit::texelTables(int texW, int texH, int left, int right, int top, int bottom,
+                           std::vector<int>& across, std::vector<int>& down) const {
     // Texel clamp ranges stay inside the picture whatever the coordinates say.
-    const int texW = texture->w, texH = texture->h;
     auto inside = [](int v, int n) { return std::clamp(v, 0, n - 1); };
     if (!turned_) {
-        texels(x0_, x1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), t.left, t.right,
-               colTexels_);
-        texels(y0_, y1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), t.top, t.bottom,
-               rowTexels_);
+        texels(x0_, x1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), left, right,
+               across);
+        texels(y0_, y1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), top, bottom, down);
+    } else {
+        texels(x0_, x1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), left, right,
+               across);
+        texels(y0_, y1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), top, bottom, down);
+    }
+}
+
+bool QuadBlit::uprightTexels(int texW, int texH, const SDL_Rect& clip, std::vector<int>& across,
+                             std::vector<int>& down, int& left, int& top) const {
+    if (!upright_ || texW <= 0 || texH <= 0) return false;
+    left = std::max(boxLeft_, clip.x);
+    top = std::max(boxTop_, clip.y);
+    const int right = std::min(boxRight_, clip.x + clip.w);
+    const int bottom = std::min(boxBottom_, clip.y + clip.h);
+    if (left >= right || top >= bottom) {
+        across.clear();
+        down.clear();
+        return true;
+    }
+    texelTables(texW, texH, left, right, top, bottom, across, down);
+    return true;
+}
+
+void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans) {
+    const int texW = texture->w, texH = texture->h;
+    if (!turned_) {
+        texelTables(texW, texH, t.left, t.right, t.top, t.bottom, colTexels_, rowTexels_);
         cols_.resize(colTexels_.size());
         rows_.resize(rowTexels_.size());
         for (size_t i = 0; i < cols_.size(); ++i) cols_[i] = colTexels_[i] * 4;
         for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = rowTexels_[i] * texture->pitch;
     } else {
-        texels(x0_, x1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), t.left, t.right,
-               cols_);
-        texels(y0_, y1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), t.top, t.bottom,
-               rows_);
+        texelTables(texW, texH, t.left, t.right, t.top, t.bottom, cols_, rows_);
         for (int& c : cols_) c *= texture->pitch;
         for (int& r : rows_) r *= 4;
         // The runs lie along the picture's rows, across this quad's screen rows: not used.

@@ -28,6 +28,15 @@ class QuadBlit {
     static bool canRead(const SDL_Surface* texture);
     // Whether the planned quad stands upright on the screen.
     bool upright() const { return upright_; }
+    // Whether the planned upright quad reads its picture turned a quarter (across the screen
+    // runs down the picture, as sheets store some frames).
+    bool turned() const { return turned_; }
+    // For a planned upright quad over a `texW` x `texH` picture, what draw() shows within
+    // `clip`: the first pixel column and row it covers, and the texel column and row (in the
+    // picture's own axes: across the screen runs along v when turned) each pixel column and
+    // row shows. Empty tables when it covers nothing there; false if not upright.
+    bool uprightTexels(int texW, int texH, const SDL_Rect& clip, std::vector<int>& across,
+                       std::vector<int>& down, int& left, int& top) const;
     // Draws the planned quad from `texture` into `target`, within `clip`. `spans`, if given,
     // says where the texture shows anything (see AlphaSpans): texels outside it are skipped.
     void draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture, SDL_Color tint,
@@ -39,6 +48,10 @@ class QuadBlit {
     void drawAffine(const Target& t, const SDL_Surface* texture);
     // Blends n gathered texels onto row `y`, pixels [x, x + n).
     void putRow(const Target& t, int y, int x, int n, const uint32_t* src);
+    // The texel tables of the planned upright quad for pixel columns [left, right) and rows
+    // [top, bottom).
+    void texelTables(int texW, int texH, int left, int right, int top, int bottom,
+                     std::vector<int>& across, std::vector<int>& down) const;
     // Texel index for each covered pixel centre along one screen axis, from `base` (texel
     // coordinate at the edge `from`) across `span` texels to the edge `to`.
     static void texels(float from, float to, float base, float span, int lo, int hi, int first,

@@ -40,89 +40,26 @@ inline uint64_t bitsOf(float a, float b) {
 }
 
 // What the blitter draws of an upright quad follows from the pixels it covers and the texel
-// picked for each of their columns and rows (below, as QuadBlit computes them), so those are
-// what a signature of its pixels holds.
-constexpr float kEps = 1e-3f;
+// it picks for each of their columns and rows (QuadBlit::uprightTexels), so those are what a
+// signature of its pixels holds.
+void hashTexels(uint64_t& h, int first, const std::vector<int>& texels) {
+    h = mixWord(h, (uint64_t(uint32_t(first)) << 32) | uint32_t(texels.size()));
+    for (int t : texels) h = mixWord(h, uint32_t(t));
+}
 
-bool near(float a, float b) { return std::fabs(a - b) < kEps; }
-
-// One screen axis of an upright quad: the pixels between the edges `from` and `to` (within
-// [clipLo, clipHi)) and the texel each of them shows, `span` texels from `base`.
-struct Axis {
-    Axis(float from, float to, float base, float span, int texSize, int clipLo, int clipHi)
-        : from(from), length(to - from), base(base), span(span) {
-        const float a = base, b = base + span;
-        lo = int(std::floor(std::min(a, b) + kEps));
-        hi = int(std::ceil(std::max(a, b) - kEps)) - 1;
-        if (hi < lo) hi = lo;
-        lo = std::clamp(lo, 0, texSize - 1);
-        hi = std::clamp(hi, 0, texSize - 1);
-        first = std::max(int(std::ceil(std::min(from, to) - 0.5f)), clipLo);
-        end = std::min(int(std::ceil(std::max(from, to) - 0.5f)), clipHi);
-    }
-    bool empty() const { return first >= end; }
-    int texel(int i) const {
-        // From the pixel's own centre, so that the answer never depends on where a clip began.
-        const float t = (float(i) + 0.5f - from) / length;
-        return std::clamp(int(std::floor(base + t * span)), lo, hi);
-    }
-    void hash(uint64_t& h) const {
-        h = mixWord(h, (uint64_t(uint32_t(first)) << 32) | uint32_t(end));
-        for (int i = first; i < end; ++i) h = mixWord(h, uint32_t(texel(i)));
-    }
-    // The pixels [p0, p1) that show texels within [t0, t1] (texels run one way along an axis,
-    // so they are one run).
-    void pixelsShowing(int t0, int t1, int& p0, int& p1) const {
-        p0 = p1 = first;
-        for (int i = first; i < end; ++i) {
-            const int t = texel(i);
-            if (t < t0 || t > t1) {
-                if (p1 > p0) return;
-                p0 = p1 = i + 1;
-            } else {
-                p1 = i + 1;
-            }
+// The pixels [p0, p1) that show texels within [t0, t1], of those from `first` showing
+// `texels` (texels run one way along an axis, so they are one run).
+void pixelsShowing(const std::vector<int>& texels, int first, int t0, int t1, int& p0, int& p1) {
+    p0 = p1 = first;
+    for (size_t i = 0; i < texels.size(); ++i) {
+        const int pixel = first + int(i);
+        if (texels[i] < t0 || texels[i] > t1) {
+            if (p1 > p0) return;
+            p0 = p1 = pixel + 1;
+        } else {
+            p1 = pixel + 1;
         }
     }
-    float from, length, base, span;
-    int lo = 0, hi = 0, first = 0, end = 0;
-};
-
-// An upright quad in the blitter's terms: screen edges, and texel bases and spans (`turned`:
-// the picture's u runs down the screen).
-struct Upright {
-    bool turned = false;
-    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    float uBase = 0, uSpan = 0, vBase = 0, vSpan = 0;
-    Axis across(int texW, int texH, const SDL_Rect& clip) const {
-        return turned ? Axis(x0, x1, vBase, vSpan, texH, clip.x, clip.x + clip.w)
-                      : Axis(x0, x1, uBase, uSpan, texW, clip.x, clip.x + clip.w);
-    }
-    Axis down(int texW, int texH, const SDL_Rect& clip) const {
-        return turned ? Axis(y0, y1, uBase, uSpan, texW, clip.y, clip.y + clip.h)
-                      : Axis(y0, y1, vBase, vSpan, texH, clip.y, clip.y + clip.h);
-    }
-};
-
-// Whether the blitter (just planned on this quad) draws it upright, and how.
-bool asUpright(const QuadBlit& blit, const SDL_FPoint p[4], const Vec2 uv[4], Upright& q) {
-    if (!blit.upright()) return false;
-    const Vec2 along = uv[1] - uv[0], up = uv[3] - uv[0];
-    if (near(along.y, 0) && near(up.x, 0))
-        q.turned = false;
-    else if (near(along.x, 0) && near(up.y, 0))
-        q.turned = true;
-    else
-        return false;
-    q.x0 = p[0].x;
-    q.x1 = p[1].x;
-    q.y0 = p[0].y;
-    q.y1 = p[3].y;
-    q.uBase = uv[0].x;
-    q.vBase = uv[0].y;
-    q.uSpan = q.turned ? up.x : along.x;
-    q.vSpan = q.turned ? along.y : up.y;
-    return true;
 }
 
 // The largest rectangle of fully opaque texels within columns [u0, u1] and rows [v0, v1] of
@@ -419,16 +356,14 @@ uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
                 h = mixWord(h, 1);  // covers nothing
                 continue;
             }
-            Upright u;
-            if (texW > 0 && texH > 0 && asUpright(blit_, p, uv, u)) {
-                const Axis across = u.across(texW, texH, visible_);
-                const Axis down = u.down(texW, texH, visible_);
-                if (across.empty() || down.empty()) {
+            int left = 0, top = 0;
+            if (blit_.uprightTexels(texW, texH, visible_, across_, down_, left, top)) {
+                if (across_.empty() || down_.empty()) {
                     h = mixWord(h, 1);
                 } else {
-                    h = mixWord(h, 3 + uint64_t(u.turned));
-                    across.hash(h);
-                    down.hash(h);
+                    h = mixWord(h, 3 + uint64_t(blit_.turned()));
+                    hashTexels(h, left, across_);
+                    hashTexels(h, top, down_);
                 }
                 continue;
             }
@@ -481,19 +416,22 @@ const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
         p[c] = toScreen(item.quads[size_t(c)].pos);
         uv[c] = item.quads[size_t(c)].uv;
     }
-    Upright u;
-    if (!blit_.plan(p, uv) || !asUpright(blit_, p, uv, u)) return d.opaque;
-    const Axis across = u.across(picture->w, picture->h, visible_);
-    const Axis down = u.down(picture->w, picture->h, visible_);
-    if (across.empty() || down.empty()) return d.opaque;
-    const Axis& uAxis = u.turned ? down : across;
-    const Axis& vAxis = u.turned ? across : down;
-    int t[4];  // u0, u1, v0, v1
-    if (!largestOpaque(picture, uAxis.lo, uAxis.hi, vAxis.lo, vAxis.hi, t, heights_, stack_))
+    int left = 0, top = 0;
+    if (!blit_.plan(p, uv) ||
+        !blit_.uprightTexels(picture->w, picture->h, visible_, across_, down_, left, top) ||
+        across_.empty() || down_.empty())
         return d.opaque;
+    const bool turned = blit_.turned();
+    // The texels shown, in the picture's own columns (u) and rows (v).
+    const auto [u0, u1] =
+        std::minmax((turned ? down_ : across_).front(), (turned ? down_ : across_).back());
+    const auto [v0, v1] =
+        std::minmax((turned ? across_ : down_).front(), (turned ? across_ : down_).back());
+    int t[4];  // u0, u1, v0, v1
+    if (!largestOpaque(picture, u0, u1, v0, v1, t, heights_, stack_)) return d.opaque;
     int x0, x1, y0, y1;
-    across.pixelsShowing(u.turned ? t[2] : t[0], u.turned ? t[3] : t[1], x0, x1);
-    down.pixelsShowing(u.turned ? t[0] : t[2], u.turned ? t[1] : t[3], y0, y1);
+    pixelsShowing(across_, left, turned ? t[2] : t[0], turned ? t[3] : t[1], x0, x1);
+    pixelsShowing(down_, top, turned ? t[0] : t[2], turned ? t[1] : t[3], y0, y1);
     if (x1 > x0 && y1 > y0) d.opaque = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
     return d.opaque;
 }

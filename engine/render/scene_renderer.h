@@ -128,6 +128,7 @@ class SceneRenderer {
     std::vector<Kept> covers_;  // unchanged nodes that kept their place: what may hide changes
     std::vector<SDL_Rect> pieces_, split_;
     std::vector<int> heights_, stack_;
+    std::vector<int> across_, down_;  // an upright quad's texel tables (QuadBlit::uprightTexels)
     std::vector<uint32_t> oldOrders_, stay_, tails_;
     std::vector<long> prev_;
     std::vector<SDL_Rect> itemBounds_, raw_, cells_, rects_;
