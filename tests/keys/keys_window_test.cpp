@@ -174,6 +174,15 @@ TEST_F(KeysWindow, TheWindowSizeIsKeptBesideTheProfile) {
         close();
         fs::remove(dir_ + "/window.json");
     }
+    // A folder in its place is read no further than the profile would be: logged, default.
+    fs::create_directory(dir_ + "/window.json");
+    eng::takeLogLines();
+    open(0, 0);
+    bool logged = false;
+    for (const std::string& l : eng::takeLogLines())
+        logged = logged || l.find("Window: ignoring") != std::string::npos;
+    EXPECT_TRUE(logged);
+    close();
 }
 
 TEST_F(KeysWindow, AGamepadPlaysAsTheKeysAndItsUnpluggingIsTold) {

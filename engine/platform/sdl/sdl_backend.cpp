@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
+#include "engine/files/json_reader.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/director.h"
 #include "engine/platform/view.h"
@@ -382,18 +382,13 @@ void SdlBackend::setFullscreen(bool on) {
 
 bool SdlBackend::savedWindowSize(int& w, int& h) const {
     if (stateFile_.empty()) return false;
-    std::ifstream in(stateFile_, std::ios::binary);
-    if (!in) return false;
-    Json::CharReaderBuilder builder;
+    std::string text, errors;
+    // A window opened for the first time has none.
+    const ReadStatus status = FileUtils::readRegularFile(stateFile_, text, &errors, 64 * 1024);
+    if (status == ReadStatus::Missing) return false;
     Json::Value root;
-    std::string errors;
-    bool ok = false;
-    try {
-        ok = Json::parseFromStream(builder, in, &root, &errors) && root.isObject() &&
-             root["width"].isInt() && root["height"].isInt();
-    } catch (const std::exception& e) {
-        errors = e.what();
-    }
+    const bool ok = status == ReadStatus::Ok && parseJson(text, root, &errors) && root.isObject() &&
+                    root["width"].isInt() && root["height"].isInt();
     if (!ok) {
         logWarning("Window: ignoring a malformed window.json: %s", errors.c_str());
         return false;
