@@ -49,6 +49,17 @@ inline uint32_t load32(const uint8_t* p) {
     return v;
 }
 
+// Texel rows lie a picture's pitch apart, which the hardware's prefetch does not follow: the
+// rows a few screen rows ahead are asked for early, so that reading them rarely waits.
+constexpr int kRowsAhead = 3;
+inline void prefetchTexels(const uint8_t* row, int begin, int end) {
+    if (begin >= end) return;
+    const uint8_t* p = row + size_t(begin) * 4;
+    const uint8_t* last = row + size_t(end) * 4 - 1;
+    for (; p <= last; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(last);
+}
+
 // dst[i] = texel of column i, for i in [from, to): opaque texels need no blending, only the
 // target's top byte (0 without alpha, 0xFF with).
 void copyOpaque(uint32_t* dst, const uint8_t* srcRow, const int* cols, int from, int to,
@@ -338,6 +349,16 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     for (int y = t.top; y < t.bottom; ++y) {
         const int v = rowTexels_[size_t(y - t.top)];
         const uint8_t* srcRow = pixels + rows_[size_t(y - t.top)];
+        if (y + kRowsAhead < t.bottom) {
+            const size_t ahead = size_t(y + kRowsAhead - t.top);
+            const int va = rowTexels_[ahead];
+            if (va != rowTexels_[ahead - 1]) {
+                const uint8_t* aheadRow = pixels + rows_[ahead];
+                for (const AlphaSpans::Run* run = spans->begin(va); run != spans->end(va); ++run)
+                    prefetchTexels(aheadRow, std::max(int(run->begin), lowest),
+                                   std::min(int(run->end), highest + 1));
+            }
+        }
         const bool fresh = v != gathered;
         gathered = v;
         uint32_t* dst = targetRow(y);
