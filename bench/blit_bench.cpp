@@ -2,16 +2,22 @@
 // (a 640 x 1024 opaque background, sheet sprites with see-through edges) onto a 560 x 896
 // window, so every quad is scaled by 0.875; also 1:1, turned in the sheet and rotated on
 // screen. Reports blended pixels per second; the target is redrawn whole each time.
+// BM_GameFrame and BM_MenuBalloons draw the game's own art (when it has been built): a whole
+// game frame from the three large pictures, and the menu's three balloons swinging by three
+// degrees, each with the caches warm or evicted before every frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/types.h"
 #include "engine/render/alpha_spans.h"
 #include "engine/render/image.h"
+#include "engine/render/png_decode.h"
 #include "engine/render/quad_blit.h"
 
 namespace {
@@ -110,7 +116,115 @@ void BM_Blit(benchmark::State& state) {
     SDL_FreeSurface(target);
 }
 
+// Evicts the caches, as the rest of a frame's work and the X server's do between two frames.
+void evictCaches(benchmark::State& state) {
+    static std::vector<uint8_t> flush(64u << 20);
+    state.PauseTiming();
+    for (size_t i = 0; i < flush.size(); i += 64) flush[i] = uint8_t(flush[i] + 1);
+    state.ResumeTiming();
+}
+
+// One of the game's pictures with its alpha table; null picture if the art is not there.
+struct Art {
+    explicit Art(const std::string& name) {
+        std::string error;
+        picture = decodePNG(std::string(ZIMBLE_RESOURCE_DIR) + "/imagehd/" + name, error);
+        if (picture) spans = AlphaSpans(picture);
+    }
+    ~Art() { SDL_FreeSurface(picture); }
+    Art(const Art&) = delete;
+    Art& operator=(const Art&) = delete;
+    SDL_Surface* picture = nullptr;
+    AlphaSpans spans;
+};
+
+// An upright quad of `w` x `h` pixels at (x, y) showing texels (u, v) to (u + tw, v + th).
+void drawUpright(QuadBlit& blit, SDL_Surface* target, const Art& art, float x, float y, float w,
+                 float h, float u, float v, float tw, float th) {
+    const SDL_FPoint p[4] = {{x, y + h}, {x + w, y + h}, {x + w, y}, {x, y}};
+    const Vec2 uv[4] = {{u, v + th}, {u + tw, v + th}, {u + tw, v}, {u, v}};
+    if (blit.plan(p, uv))
+        blit.draw(target, {0, 0, target->w, target->h}, art.picture, {255, 255, 255, 255},
+                  &art.spans);
+}
+
+// A whole game frame in the window's 0.875 scale: the 640 x 1024 background, the 640 x 672
+// board and 64 creatures (80 x 80 cells of the 1008 x 660 sheet), as a full redraw does.
+void BM_GameFrame(benchmark::State& state) {
+    const Art background("game/mode1_background.png"), board("game/mode1_board.png"),
+        sheet("game/images.png");
+    if (!background.picture || !board.picture || !sheet.picture) {
+        state.SkipWithError("the game's art is not built");
+        return;
+    }
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
+    // Where the seven creatures lie in the sheet.
+    const float cells[7][2] = {{195, 453}, {1, 550},   {82, 550}, {163, 550},
+                               {244, 550}, {325, 550}, {406, 550}};
+    QuadBlit blit;
+    long pixels = 0;
+    for (auto _ : state) {
+        if (state.range(0)) evictCaches(state);
+        drawUpright(blit, target, background, 0, 0, 560, 896, 0, 0, 640, 1024);
+        drawUpright(blit, target, board, 0, 154, 560, 588, 0, 0, 640, 672);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const float* cell = cells[(c * 5 + r * 3) % 7];
+                drawUpright(blit, target, sheet, float(c) * 70, 154 + float(r) * 70 + 7, 70, 70,
+                            cell[0], cell[1], 80, 80);
+            }
+        pixels += 560L * 896 + 560L * 588 + 64L * 70 * 70;
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+    SDL_FreeSurface(target);
+}
+
+// The idle menu's moving part: three balloons (pictures of about 100 x 200 texels) turned by up
+// to three degrees about their feet, each redrawn within its own box, as the damaged
+// rectangles ask for. The angles sweep as the swing does.
+void BM_MenuBalloons(benchmark::State& state) {
+    const Art balloons[3] = {Art("menu/menu_ballon1.png"), Art("menu/menu_ballon2.png"),
+                             Art("menu/menu_ballon3.png")};
+    for (const Art& b : balloons)
+        if (!b.picture) {
+            state.SkipWithError("the game's art is not built");
+            return;
+        }
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 30, 60, 90));
+    const float feet[3][2] = {{150, 560}, {140, 560}, {152, 566}};
+    QuadBlit blit;
+    long pixels = 0, frame = 0;
+    for (auto _ : state) {
+        if (state.range(0)) evictCaches(state);
+        for (int k = 0; k < 3; ++k) {
+            const SDL_Surface* pic = balloons[k].picture;
+            const float w = float(pic->w) * 0.875f, h = float(pic->h) * 0.875f;
+            const float degrees = 3.0f * std::sin(float(frame + 7 * k) * 0.21f);
+            const float a = degrees * 3.14159265f / 180, cs = std::cos(a), sn = std::sin(a);
+            // Corners about the foot (bottom centre), y down on the screen.
+            const float dx[4] = {-w / 2, w / 2, w / 2, -w / 2}, dy[4] = {0, 0, -h, -h};
+            SDL_FPoint p[4];
+            for (int i = 0; i < 4; ++i)
+                p[i] = {feet[k][0] + dx[i] * cs - dy[i] * sn, feet[k][1] + dx[i] * sn + dy[i] * cs};
+            const float ph = float(pic->h), pw = float(pic->w);
+            const Vec2 uv[4] = {{0, ph}, {pw, ph}, {pw, 0}, {0, 0}};
+            if (!blit.plan(p, uv)) continue;
+            const SDL_Rect box{int(feet[k][0] - w / 2 - 12), int(feet[k][1] - h - 2), int(w + 24),
+                               int(h + 4)};
+            blit.draw(target, box, pic, {255, 255, 255, 255}, &balloons[k].spans);
+            pixels += long(box.w) * box.h;
+        }
+        ++frame;
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+    SDL_FreeSurface(target);
+}
+
 }  // namespace
+
+BENCHMARK(BM_GameFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuBalloons)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Blit)
     ->ArgNames({"case", "cold", "spans"})

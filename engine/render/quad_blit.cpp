@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -381,18 +382,61 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     }
 }
 
-void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
-    const int uLo = std::clamp(uLo_, 0, texture->w - 1), uHi = std::clamp(uHi_, 0, texture->w - 1);
-    const int vLo = std::clamp(vLo_, 0, texture->h - 1), vHi = std::clamp(vHi_, 0, texture->h - 1);
+namespace {
+
+// The first x in [lo, hi) where `past(x)` holds, for a `past` that, once true, stays true as x
+// grows; hi if nowhere. `near` is where it is thought to be: looked at first.
+template <class Past>
+int firstPastNear(int lo, int hi, double near, Past past) {
+    int g = int(std::ceil(std::clamp(near, double(lo), double(hi))));
+    for (int k = 0; k < 2 && g > lo && past(g - 1); ++k) --g;
+    for (int k = 0; k < 2 && g < hi && !past(g); ++k) ++g;
+    if ((g == lo || !past(g - 1)) && (g == hi || past(g))) return g;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (past(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// Rows a turned quad's screen row may cross before the see-through test is not worth it.
+constexpr int kMostRowsCrossed = 32;
+
+}  // namespace
+
+// The texel a turned or skewed quad shows at pixel column x of a row: u = uRow + ux * (x + 0.5)
+// and likewise v, in float, truncated and held to the texel ranges. Truncation, not floor: the
+// two differ only below 0, where the clamp (whose lower ends are never negative) gives the same
+// texel either way. Every path of drawAffine picks its texels by this very arithmetic.
+struct QuadBlit::AffineRow {
+    float uRow, vRow, ux, vx;
+    int uLo, uHi, vLo, vHi;
+    int u(int x) const { return std::clamp(int(uRow + ux * (float(x) + 0.5f)), uLo, uHi); }
+    int v(int x) const { return std::clamp(int(vRow + vx * (float(x) + 0.5f)), vLo, vHi); }
+};
+
+void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans) {
+    if (spans && (!spans->known() || spans->rows() != texture->h)) spans = nullptr;
     const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
     const int pitch = texture->pitch;
-    const float sx = float(sx_), tx = float(tx_), ux = float(ux_), vx = float(vx_);
+    const float sx = float(sx_), tx = float(tx_);
+    AffineRow r;
+    r.ux = float(ux_);
+    r.vx = float(vx_);
+    r.uLo = std::clamp(uLo_, 0, texture->w - 1);
+    r.uHi = std::clamp(uHi_, 0, texture->w - 1);
+    r.vLo = std::clamp(vLo_, 0, texture->h - 1);
+    r.vHi = std::clamp(vHi_, 0, texture->h - 1);
     row_.resize(size_t(t.right - t.left));
     for (int y = t.top; y < t.bottom; ++y) {
         // Everything below depends on the pixel's own centre only, never on the clip.
         const double cy = y + 0.5;
         const float sRow = float(sy_ * cy + s0_), tRow = float(ty_ * cy + t0_);
-        const float uRow = float(uy_ * cy + u0_), vRow = float(vy_ * cy + v0_);
+        r.uRow = float(uy_ * cy + u0_);
+        r.vRow = float(vy_ * cy + v0_);
         // Where the row crosses the quad, a pixel wider each way; the test below decides.
         float lo = float(t.left), hi = float(t.right);
         auto narrow = [&](float base, float slope) {
@@ -408,7 +452,10 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
         narrow(sRow, sx);
         narrow(tRow, tx);
         if (!(lo < hi)) continue;
-        const int first = std::max(t.left, int(lo)), end = std::min(t.right, int(hi));
+        const int rowFirst = std::max(t.left, int(lo)), rowEnd = std::min(t.right, int(hi));
+        int first = rowFirst, end = rowEnd;
+        if (spans && first < end && !seenPart(r, *spans, first, end)) continue;
+        if (first >= end) continue;
         // Pixels whose centre lies clearly inside (by far more than float error) pass the
         // test below for certain: they skip it.
         int inFirst = first, inEnd = end;
@@ -430,13 +477,7 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
         clearly(tRow, tx);
         if (inEnd < inFirst) inEnd = inFirst;
         uint32_t* out = row_.data();
-        auto texelAt = [&](float cx) {
-            // Truncation, not floor: the two differ only below 0, where the clamp (whose
-            // lower ends are never negative) gives the same texel either way.
-            const int u = std::clamp(int(uRow + ux * cx), uLo, uHi);
-            const int v = std::clamp(int(vRow + vx * cx), vLo, vHi);
-            return load32(pixels + v * pitch + u * 4);
-        };
+        auto texelAt = [&](int x) { return load32(pixels + r.v(x) * pitch + r.u(x) * 4); };
         int shownFirst = end, shownEnd = first;
         auto edge = [&](int from, int to) {
             for (int x = from; x < to; ++x) {
@@ -444,7 +485,7 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
                 const float s = sRow + sx * cx, tt = tRow + tx * cx;
                 uint32_t texel = 0;
                 if (s >= 0 && s < 1 && tt >= 0 && tt < 1) {
-                    texel = texelAt(cx);
+                    texel = texelAt(x);
                     shownFirst = std::min(shownFirst, x);
                     shownEnd = x + 1;
                 }
@@ -453,39 +494,7 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
         };
         edge(first, std::min(inFirst, end));
         if (inFirst < inEnd) {
-            int x = inFirst;
-#if defined(__SSE2__)
-            // Four at a time: clamping before truncating picks the same texel as after.
-            const __m128i stride = _mm_set1_epi32(pitch / 4);
-            const __m128 uMin = _mm_set1_ps(float(uLo)), uMax = _mm_set1_ps(float(uHi));
-            const __m128 vMin = _mm_set1_ps(float(vLo)), vMax = _mm_set1_ps(float(vHi));
-            const __m128 steps = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
-            const __m128 uBase = _mm_set1_ps(uRow), vBase = _mm_set1_ps(vRow);
-            const __m128 uStep = _mm_set1_ps(ux), vStep = _mm_set1_ps(vx);
-            const auto* texels = reinterpret_cast<const uint32_t*>(pixels);
-            for (; x + 4 <= inEnd; x += 4) {
-                const __m128 cx = _mm_add_ps(_mm_set1_ps(float(x)), steps);
-                const __m128 u =
-                    _mm_min_ps(_mm_max_ps(_mm_add_ps(uBase, _mm_mul_ps(uStep, cx)), uMin), uMax);
-                const __m128 v =
-                    _mm_min_ps(_mm_max_ps(_mm_add_ps(vBase, _mm_mul_ps(vStep, cx)), vMin), vMax);
-                const __m128i vi = _mm_cvttps_epi32(v), ui = _mm_cvttps_epi32(u);
-                // v * stride + u in 32-bit lanes (SSE2 multiplies two lanes at a time).
-                const __m128i even = _mm_mul_epu32(vi, stride);
-                const __m128i odd = _mm_mul_epu32(_mm_srli_si128(vi, 4), stride);
-                const __m128i rowStart =
-                    _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                       _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-                alignas(16) int32_t index[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(rowStart, ui));
-                uint32_t* o = out + (x - first);
-                o[0] = texels[index[0]];
-                o[1] = texels[index[1]];
-                o[2] = texels[index[2]];
-                o[3] = texels[index[3]];
-            }
-#endif
-            for (; x < inEnd; ++x) out[x - first] = texelAt(float(x) + 0.5f);
+            gatherAffine(r, pixels, pitch, inFirst, inEnd, out + (inFirst - first));
             shownFirst = std::min(shownFirst, inFirst);
             shownEnd = inEnd;
         }
@@ -495,16 +504,124 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture) {
     }
 }
 
-void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
-                    SDL_Color tint, const AlphaSpans* spans) {
-    if (!texture || !target || !canRead(texture) || texture->w <= 0 || texture->h <= 0) return;
+bool QuadBlit::seenPart(const AffineRow& r, const AlphaSpans& spans, int& first, int& end) {
+    // The texel rows the stretch crosses (v runs one way along it).
+    const int va = r.v(first), vb = r.v(end - 1);
+    const int vMin = std::min(va, vb), vMax = std::max(va, vb);
+    if (vMax - vMin > kMostRowsCrossed) return true;
+    // The texel columns anything shows in, over all those rows.
+    int uBegin = INT32_MAX, uEnd = INT32_MIN;
+    for (int v = vMin; v <= vMax; ++v) {
+        if (spans.begin(v) == spans.end(v)) continue;
+        uBegin = std::min(uBegin, int(spans.begin(v)->begin));
+        uEnd = std::max(uEnd, int((spans.end(v) - 1)->end));
+    }
+    if (uBegin >= uEnd) return false;
+    // u runs one way along the row too: the pixels showing columns [uBegin, uEnd) are one
+    // stretch, and every other pixel shows a see-through texel, which changes nothing. Each
+    // end is found next to where the float line crosses it, and checked there.
+    auto crossing = [&](int u) { return (double(u) - r.uRow) / r.ux - 0.5; };
+    const bool rising = r.ux >= 0;
+    int from = first, to = end;
+    if (rising) {
+        if (uBegin > r.uLo)
+            from = firstPastNear(first, end, crossing(uBegin),
+                                 [&](int x) { return r.u(x) >= uBegin; });
+        if (uEnd <= r.uHi)
+            to = firstPastNear(from, end, crossing(uEnd), [&](int x) { return r.u(x) >= uEnd; });
+    } else {
+        if (uEnd <= r.uHi)
+            from = firstPastNear(first, end, crossing(uEnd), [&](int x) { return r.u(x) < uEnd; });
+        if (uBegin > r.uLo)
+            to = firstPastNear(from, end, crossing(uBegin), [&](int x) { return r.u(x) < uBegin; });
+    }
+    first = from;
+    end = to;
+    return first < end;
+}
+
+void QuadBlit::gatherAffine(const AffineRow& r, const uint8_t* pixels, int pitch, int from, int to,
+                            uint32_t* out) {
+    int x = from;
+#if defined(__SSE2__)
+    // Four at a time through the same float operations; clamping before truncating picks the
+    // same texel as after.
+    const __m128i stride = _mm_set1_epi32(pitch / 4);
+    const __m128 uMin = _mm_set1_ps(float(r.uLo)), uMax = _mm_set1_ps(float(r.uHi));
+    const __m128 vMin = _mm_set1_ps(float(r.vLo)), vMax = _mm_set1_ps(float(r.vHi));
+    const __m128 steps = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
+    const __m128 uBase = _mm_set1_ps(r.uRow), vBase = _mm_set1_ps(r.vRow);
+    const __m128 uStep = _mm_set1_ps(r.ux), vStep = _mm_set1_ps(r.vx);
+    const auto* texels = reinterpret_cast<const uint32_t*>(pixels);
+    for (; x + 4 <= to; x += 4) {
+        const __m128 cx = _mm_add_ps(_mm_set1_ps(float(x)), steps);
+        const __m128 u =
+            _mm_min_ps(_mm_max_ps(_mm_add_ps(uBase, _mm_mul_ps(uStep, cx)), uMin), uMax);
+        const __m128 v =
+            _mm_min_ps(_mm_max_ps(_mm_add_ps(vBase, _mm_mul_ps(vStep, cx)), vMin), vMax);
+        const __m128i vi = _mm_cvttps_epi32(v), ui = _mm_cvttps_epi32(u);
+        // v * stride + u in 32-bit lanes (SSE2 multiplies two lanes at a time).
+        const __m128i even = _mm_mul_epu32(vi, stride);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_si128(vi, 4), stride);
+        const __m128i rowStart =
+            _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+        alignas(16) int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(rowStart, ui));
+        uint32_t* o = out + (x - from);
+        o[0] = texels[index[0]];
+        o[1] = texels[index[1]];
+        o[2] = texels[index[2]];
+        o[3] = texels[index[3]];
+    }
+#endif
+    for (; x < to; ++x) out[x - from] = load32(pixels + r.v(x) * pitch + r.u(x) * 4);
+}
+
+void QuadBlit::drawAffineScalar(SDL_Surface* target, const SDL_Rect& clip,
+                                const SDL_Surface* texture, SDL_Color tint) {
+    // Every pixel of the box tested and looked up on its own, then the whole row blended (a
+    // see-through texel, as outside the quad, changes nothing).
     Target t;
+    if (upright_ || !prepare(t, target, clip, texture, tint)) return;
+    const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
+    const float sx = float(sx_), tx = float(tx_);
+    AffineRow r;
+    r.ux = float(ux_);
+    r.vx = float(vx_);
+    r.uLo = std::clamp(uLo_, 0, texture->w - 1);
+    r.uHi = std::clamp(uHi_, 0, texture->w - 1);
+    r.vLo = std::clamp(vLo_, 0, texture->h - 1);
+    r.vHi = std::clamp(vHi_, 0, texture->h - 1);
+    std::vector<uint32_t> out(size_t(t.right - t.left));
+    const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+    for (int y = t.top; y < t.bottom; ++y) {
+        const double cy = y + 0.5;
+        const float sRow = float(sy_ * cy + s0_), tRow = float(ty_ * cy + t0_);
+        r.uRow = float(uy_ * cy + u0_);
+        r.vRow = float(vy_ * cy + v0_);
+        for (int x = t.left; x < t.right; ++x) {
+            const float cx = float(x) + 0.5f;
+            const float s = sRow + sx * cx, tt = tRow + tx * cx;
+            const bool in = s >= 0 && s < 1 && tt >= 0 && tt < 1;
+            out[size_t(x - t.left)] =
+                in ? load32(pixels + r.v(x) * texture->pitch + r.u(x) * 4) : 0;
+        }
+        putRow(t, y, t.left, t.right - t.left, out.data());
+    }
+    if (locked) SDL_UnlockSurface(target);
+}
+
+bool QuadBlit::prepare(Target& t, SDL_Surface* target, const SDL_Rect& clip,
+                       const SDL_Surface* texture, SDL_Color tint) const {
+    if (!texture || !target || !canRead(texture) || texture->w <= 0 || texture->h <= 0)
+        return false;
     t.surface = target;
     t.left = std::max({boxLeft_, clip.x, 0});
     t.right = std::min({boxRight_, clip.x + clip.w, target->w});
     t.top = std::max({boxTop_, clip.y, 0});
     t.bottom = std::min({boxBottom_, clip.y + clip.h, target->h});
-    if (t.left >= t.right || t.top >= t.bottom) return;
+    if (t.left >= t.right || t.top >= t.bottom) return false;
 
     const SDL_PixelFormat* f = target->format;
     t.textureRedShift = texture->format->Rshift;
@@ -522,12 +639,18 @@ void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface
     t.how.tint[1] = tint.g;
     t.how.tint[2] = redLow ? tint.b : tint.r;
     t.how.tint[3] = tint.a;
+    return true;
+}
 
+void QuadBlit::draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
+                    SDL_Color tint, const AlphaSpans* spans) {
+    Target t;
+    if (!prepare(t, target, clip, texture, tint)) return;
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (upright_)
         drawUpright(t, texture, spans);
     else
-        drawAffine(t, texture);
+        drawAffine(t, texture, spans);
     if (locked) SDL_UnlockSurface(target);
 }
 

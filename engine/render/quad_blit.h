@@ -41,11 +41,25 @@ class QuadBlit {
     // says where the texture shows anything (see AlphaSpans): texels outside it are skipped.
     void draw(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture, SDL_Color tint,
               const AlphaSpans* spans = nullptr);
+    // The planned turned or skewed quad drawn by the plain loop, every pixel of its box tested
+    // and looked up alone: what draw() must match exactly, for checking it. Nothing if upright.
+    void drawAffineScalar(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
+                          SDL_Color tint);
 
   private:
     struct Target;
+    struct AffineRow;
+    // Fills `t` for drawing into `target` within `clip`; false if nothing can be drawn.
+    bool prepare(Target& t, SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
+                 SDL_Color tint) const;
     void drawUpright(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans);
-    void drawAffine(const Target& t, const SDL_Surface* texture);
+    void drawAffine(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans);
+    // Narrows pixels [first, end) of a turned quad's row to those that may show a texel that
+    // is not see-through; false if none may.
+    static bool seenPart(const AffineRow& r, const AlphaSpans& spans, int& first, int& end);
+    // out[i] = the texel pixel from + i of the row shows, for pixels [from, to).
+    static void gatherAffine(const AffineRow& r, const uint8_t* pixels, int pitch, int from, int to,
+                             uint32_t* out);
     // Blends n gathered texels onto row `y`, pixels [x, x + n).
     void putRow(const Target& t, int y, int x, int n, const uint32_t* src);
     // The texel tables of the planned upright quad for pixel columns [left, right) and rows

@@ -5,9 +5,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/render/alpha_spans.h"
 #include "engine/render/blend_row.h"
 #include "tests/support/test_surface.h"
 
@@ -194,6 +197,98 @@ TEST(QuadBlit, QuadsWithNoAreaDrawNothing) {
     EXPECT_FALSE(blit.plan(line, kUpright));
     Surface small16(4, 4, SDL_PIXELFORMAT_RGB565);
     EXPECT_FALSE(QuadBlit::canWrite(small16.s));
+}
+
+// A balloon-like picture: a soft-edged body, a thin string below it, a hole and a
+// see-through band across the body, see-through all round.
+void paintBalloon(Surface& t) {
+    for (int y = 0; y < t.s->h; ++y)
+        for (int x = 0; x < t.s->w; ++x) {
+            auto* p = static_cast<uint8_t*>(t.s->pixels) + y * t.s->pitch + x * 4;
+            const float dx = (float(x) - 17.5f) / 15, dy = (float(y) - 20.5f) / 18;
+            const float d = dx * dx + dy * dy;
+            int alpha = d < 0.7f ? 255 : d < 1 ? int((1 - d) * 800) : 0;
+            if (y > 38 && y < 58 && (x == 17 || x == 18)) alpha = 200;  // the string
+            if (y > 8 && y < 14 && x > 4 && x < 15) alpha = 0;          // a hole in the body
+            if (y == 25 || y == 26) alpha = 0;                          // a band across it
+            const uint32_t v = uint32_t(std::min(alpha, 255)) << 24 |
+                               uint32_t(9 * x + 3) % 256 << 16 | uint32_t(4 * y + 7) % 256 << 8 |
+                               uint32_t(x * y % 251);
+            std::memcpy(p, &v, 4);
+        }
+}
+
+// Every 32-bit pixel of a surface.
+std::vector<uint32_t> words(SDL_Surface* s) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        out.insert(out.end(), row, row + s->w);
+    }
+    return out;
+}
+
+// The turned path's fast loops (four pixels at a time, see-through stretches skipped with the
+// alpha table) must pick exactly the texels the plain per-pixel loop picks.
+TEST(QuadBlit, TurnedQuadsShowTheTexelsOfThePlainLoop) {
+    const float angles[] = {-3, -2.9f, -1.5f, -0.4f, 0.3f, 1,   2.2f,   3,   7,      30,
+                            45, 89.7f, 90,    90.4f, 135,  180, 180.5f, 200, 270.2f, 333};
+    const float scales[] = {0.5f, 0.875f, 1, 1.6f};
+    const SDL_Rect clips[] = {{0, 0, 80, 80}, {23, 11, 31, 47}, {40, 0, 9, 80}};
+    const Uint32 layouts[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888,
+                              SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGBA8888};
+    const SDL_Color tints[] = {{255, 255, 255, 255}, {200, 120, 255, 140}};
+    for (Uint32 pictureFormat : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32}) {
+        Surface tex(36, 60, SDL_PIXELFORMAT_ARGB8888);
+        paintBalloon(tex);
+        SDL_Surface* picture = SDL_ConvertSurfaceFormat(tex.s, pictureFormat, 0);
+        ASSERT_NE(picture, nullptr);
+        const AlphaSpans spans(picture);
+        ASSERT_TRUE(spans.known());
+        int drawn = 0, cases = 0;
+        for (float angle : angles)
+            for (float scale : scales)
+                for (bool mirrored : {false, true}) {
+                    // Turned about a point off the pixel grid, as the swing turns a balloon.
+                    const float a = angle * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+                    const float w = 36 * scale, h = 60 * scale, cx = 40.37f, cy = 60.21f;
+                    const float dx[4] = {-w / 2, w / 2, w / 2, -w / 2}, dy[4] = {0, 0, -h, -h};
+                    SDL_FPoint p[4];
+                    for (int k = 0; k < 4; ++k)
+                        p[k] = {cx + dx[k] * c - dy[k] * s, cy + dx[k] * s + dy[k] * c};
+                    Vec2 uv[4] = {{0, 60}, {36, 60}, {36, 0}, {0, 0}};
+                    if (mirrored)
+                        for (Vec2& t : uv) t.x = 36 - t.x;
+                    QuadBlit blit;
+                    if (!blit.plan(p, uv) || blit.upright()) continue;
+                    for (Uint32 layout : layouts)
+                        for (const SDL_Rect& clip : clips)
+                            for (const SDL_Color& tint : tints) {
+                                SCOPED_TRACE(testing::Message()
+                                             << "angle " << angle << " scale " << scale
+                                             << (mirrored ? " mirrored " : " ")
+                                             << SDL_GetPixelFormatName(layout) << " clip " << clip.x
+                                             << "," << clip.y << " picture "
+                                             << SDL_GetPixelFormatName(pictureFormat));
+                                Surface plain(80, 80, layout), fast(80, 80, layout),
+                                    fastSpans(80, 80, layout);
+                                for (Surface* t : {&plain, &fast, &fastSpans}) fillBackground(t->s);
+                                const std::vector<uint32_t> before = words(plain.s);
+                                blit.drawAffineScalar(plain.s, clip, picture, tint);
+                                blit.draw(fast.s, clip, picture, tint);
+                                blit.draw(fastSpans.s, clip, picture, tint, &spans);
+                                const std::vector<uint32_t> expected = words(plain.s);
+                                ASSERT_EQ(words(fast.s), expected);
+                                ASSERT_EQ(words(fastSpans.s), expected) << "with alpha table";
+                                ++cases;
+                                if (expected != before) ++drawn;
+                            }
+                }
+        // Most cases show part of the picture: the comparisons are not of blanks.
+        EXPECT_GT(drawn, cases * 3 / 4);
+        SDL_FreeSurface(picture);
+    }
 }
 
 // The vector blend must give the scalar loop's bytes for every alpha, tint and layout.
