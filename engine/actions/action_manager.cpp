@@ -41,6 +41,7 @@ void ActionManager::removeAction(Action* action) {
             if (slot.get() != action) continue;
             RefPtr<Action> keep = std::move(slot);
             slot = nullptr;
+            purgeNeeded_ = true;
             keep->stop();
             if (!updating_) purge();
             return;
@@ -79,6 +80,7 @@ std::vector<RefPtr<Action>> ActionManager::takeActions(Node* target) {
         slot = nullptr;
     }
     e->target = nullptr;
+    purgeNeeded_ = true;
     return actions;
 }
 
@@ -91,6 +93,7 @@ void ActionManager::removeAllActions() {
         }
         e->target = nullptr;
     }
+    purgeNeeded_ = true;
     for (auto& a : actions) a->stop();
     if (!updating_) purge();
 }
@@ -140,10 +143,10 @@ void ActionManager::update(float dt) {
     updating_ = true;
     // What runs this frame is fixed now: entries and actions added during the step (by a
     // call-back, say) wait for the next frame.
-    std::vector<std::pair<Entry*, size_t>> plan;
-    plan.reserve(entries_.size());
-    for (auto& e : entries_) plan.emplace_back(e.get(), e->actions.size());
-    for (auto [e, actionCount] : plan) {
+    // (The plan is a member only to keep its storage: update does not run nested.)
+    plan_.clear();
+    for (auto& e : entries_) plan_.emplace_back(e.get(), e->actions.size());
+    for (auto [e, actionCount] : plan_) {
         if (!e->target || e->paused) continue;
         RefPtr<Node> target(e->target);
         for (size_t k = 0; k < actionCount && e->target && !e->paused; ++k) {
@@ -153,6 +156,7 @@ void ActionManager::update(float dt) {
             // The step may have removed this action (slot emptied) or the target's entry.
             if (action->isDone() && e->actions[k].get() == action.get()) {
                 e->actions[k] = nullptr;
+                purgeNeeded_ = true;
                 action->stop();
             }
         }
@@ -162,6 +166,9 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::purge() {
+    // Most frames end no action: nothing to sweep.
+    if (!purgeNeeded_) return;
+    purgeNeeded_ = false;
     for (auto& e : entries_) {
         auto& a = e->actions;
         a.erase(std::remove(a.begin(), a.end(), RefPtr<Action>()), a.end());

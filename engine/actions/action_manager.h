@@ -57,7 +57,11 @@ class ActionManager {
     void purge();
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    // The frame's plan (entry, actions it had), kept to reuse its storage frame after frame.
+    std::vector<std::pair<Entry*, size_t>> plan_;
     bool updating_ = false;
+    // A slot or an entry has been emptied since the last purge.
+    bool purgeNeeded_ = false;
 };
 
 }  // namespace eng
