@@ -112,6 +112,13 @@ int ActionManager::numberOfRunningActionsInTarget(Node* target) const {
                                           [](const RefPtr<Action>& a) { return bool(a); }));
 }
 
+int ActionManager::runningActionCount() const {
+    int n = 0;
+    for (const auto& e : entries_)
+        if (e->target) n += numberOfRunningActionsInTarget(e->target);
+    return n;
+}
+
 void ActionManager::pauseTarget(Node* target) {
     if (Entry* e = find(target)) e->paused = true;
 }

@@ -33,6 +33,8 @@ class ActionManager {
     void removeAllActions();
     Action* getActionByTag(int tag, Node* target) const;
     int numberOfRunningActionsInTarget(Node* target) const;
+    // Running actions of all targets.
+    int runningActionCount() const;
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
