@@ -22,7 +22,7 @@ void Scheduler::addSystemHook(const std::string& key, std::function<void(float)>
 
 void Scheduler::removeSystemHook(const std::string& key) {
     for (auto& h : hooks_)
-        if (h->key == key) h->dead = true;
+        if (h->key == key) h->dead = purgeNeeded_ = true;
     if (!updating_) purge();
 }
 
@@ -56,7 +56,7 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused,
 void Scheduler::unscheduleUpdate(Ref* target) {
     for (auto* list : {&updates_, &pendingUpdates_})
         for (auto& u : *list)
-            if (u->target == target) u->dead = true;
+            if (u->target == target) u->dead = purgeNeeded_ = true;
     if (!updating_) purge();
 }
 
@@ -102,7 +102,7 @@ void Scheduler::scheduleOnce(Ref* target, const std::string& key, std::function<
 
 void Scheduler::unschedule(Ref* target, const std::string& key) {
     for (auto& t : timers_)
-        if (t->target == target && t->key == key) t->dead = true;
+        if (t->target == target && t->key == key) t->dead = purgeNeeded_ = true;
     if (!updating_) purge();
 }
 
@@ -114,11 +114,12 @@ bool Scheduler::isScheduled(Ref* target, const std::string& key) const {
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
     for (auto& t : timers_)
-        if (t->target == target) t->dead = true;
+        if (t->target == target) t->dead = purgeNeeded_ = true;
     unscheduleUpdate(target);
 }
 
 void Scheduler::unscheduleAll() {
+    purgeNeeded_ = true;
     for (auto& t : timers_) t->dead = true;
     for (auto* list : {&updates_, &pendingUpdates_})
         for (auto& u : *list) u->dead = true;
@@ -126,6 +127,7 @@ void Scheduler::unscheduleAll() {
 }
 
 void Scheduler::reset() {
+    purgeNeeded_ = true;
     for (auto& h : hooks_) h->dead = true;
     unscheduleAll();
 }
@@ -185,7 +187,7 @@ void Scheduler::update(float dt) {
         if (t->elapsed < due - kEpsilon) continue;
         const double elapsed = t->elapsed;
         if (t->once) {
-            t->dead = true;  // before the call, so that it may schedule the same key again
+            t->dead = purgeNeeded_ = true;  // before the call: it may schedule the key again
         } else {
             t->elapsed = due > 0 ? t->elapsed - due : 0;
             t->waitingDelay = false;
@@ -215,6 +217,9 @@ double Scheduler::secondsUntilNextWork() const {
 }
 
 void Scheduler::purge() {
+    // Most frames end nothing and schedule nothing.
+    if (!purgeNeeded_ && pendingUpdates_.empty()) return;
+    purgeNeeded_ = false;
     auto dead = [](const auto& e) { return e->dead; };
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), dead), hooks_.end());
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());

@@ -99,6 +99,8 @@ class Scheduler {
     ActionManager* actions_ = nullptr;
     unsigned long order_ = 0;
     bool updating_ = false;
+    // An entry has been marked dead since the last purge.
+    bool purgeNeeded_ = false;
 };
 
 }  // namespace eng
