@@ -112,15 +112,43 @@ bool Scheduler::isScheduled(Ref* target, const std::string& key) const {
     });
 }
 
+// --- The end of the frame --------------------------------------------------------------------
+void Scheduler::atFrameEnd(Ref* target, const std::string& key, std::function<void()> fn) {
+    if (!fn) return;
+    if (!updating_) {
+        RefPtr<Ref> keep(target);
+        fn();
+        return;
+    }
+    for (const auto& c : frameEnd_)
+        if (!c.dead && c.target == target && c.key == key) return;
+    frameEnd_.push_back(FrameEndCall{target, key, std::move(fn)});
+}
+
+void Scheduler::runFrameEndCalls() {
+    // By index: a call may ask for more, which run here too.
+    for (size_t i = 0; i < frameEnd_.size(); ++i) {
+        if (frameEnd_[i].dead) continue;
+        frameEnd_[i].dead = true;
+        RefPtr<Ref> keep(frameEnd_[i].target);
+        std::function<void()> fn = std::move(frameEnd_[i].fn);
+        fn();
+    }
+    frameEnd_.clear();
+}
+
 void Scheduler::unscheduleAllForTarget(Ref* target) {
     for (auto& t : timers_)
         if (t->target == target) t->dead = purgeNeeded_ = true;
+    for (auto& c : frameEnd_)
+        if (c.target == target) c.dead = true;
     unscheduleUpdate(target);
 }
 
 void Scheduler::unscheduleAll() {
     purgeNeeded_ = true;
     for (auto& t : timers_) t->dead = true;
+    for (auto& c : frameEnd_) c.dead = true;
     for (auto* list : {&updates_, &pendingUpdates_})
         for (auto& u : *list) u->dead = true;
     if (!updating_) purge();
@@ -195,6 +223,8 @@ void Scheduler::update(float dt) {
         RefPtr<Ref> keep(t->target);
         t->fn(static_cast<float>(elapsed));
     }
+
+    runFrameEndCalls();
 
     updating_ = false;
     purge();
