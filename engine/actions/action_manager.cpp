@@ -13,9 +13,15 @@ ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Entry* ActionManager::find(Node* target) const {
     if (!target) return nullptr;
-    for (const auto& e : entries_)
-        if (e->target == target) return e.get();
-    return nullptr;
+    auto it = index_.find(target);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+void ActionManager::unlink(Entry* e) {
+    if (!e->target) return;
+    index_.erase(e->target);
+    e->target = nullptr;
+    purgeNeeded_ = true;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -29,6 +35,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         e = entries_.back().get();
         e->target = target;
         e->paused = paused;
+        index_[target] = e;
     }
     e->actions.emplace_back(action);
     action->startWithTarget(target);
@@ -41,7 +48,7 @@ void ActionManager::removeAction(Action* action) {
             if (slot.get() != action) continue;
             RefPtr<Action> keep = std::move(slot);
             slot = nullptr;
-            purgeNeeded_ = true;
+            e->hasEmptySlots = purgeNeeded_ = true;
             keep->stop();
             if (!updating_) purge();
             return;
@@ -79,8 +86,8 @@ std::vector<RefPtr<Action>> ActionManager::takeActions(Node* target) {
         if (slot) actions.push_back(std::move(slot));
         slot = nullptr;
     }
-    e->target = nullptr;
-    purgeNeeded_ = true;
+    e->hasEmptySlots = true;
+    unlink(e);
     return actions;
 }
 
@@ -91,8 +98,10 @@ void ActionManager::removeAllActions() {
             if (slot) actions.push_back(std::move(slot));
             slot = nullptr;
         }
+        e->hasEmptySlots = true;
         e->target = nullptr;
     }
+    index_.clear();
     purgeNeeded_ = true;
     for (auto& a : actions) a->stop();
     if (!updating_) purge();
@@ -163,7 +172,7 @@ void ActionManager::update(float dt) {
             // The step may have removed this action (slot emptied) or the target's entry.
             if (action->isDone() && e->actions[k].get() == action.get()) {
                 e->actions[k] = nullptr;
-                purgeNeeded_ = true;
+                e->hasEmptySlots = purgeNeeded_ = true;
                 action->stop();
             }
         }
@@ -175,15 +184,17 @@ void ActionManager::update(float dt) {
 void ActionManager::purge() {
     // Most frames end no action: nothing to sweep.
     if (!purgeNeeded_) return;
-    purgeNeeded_ = false;
     for (auto& e : entries_) {
+        if (!e->hasEmptySlots) continue;
+        e->hasEmptySlots = false;
         auto& a = e->actions;
         a.erase(std::remove(a.begin(), a.end(), RefPtr<Action>()), a.end());
-        if (a.empty()) e->target = nullptr;
+        if (a.empty()) unlink(e.get());
     }
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [](const std::unique_ptr<Entry>& e) { return !e->target; }),
                    entries_.end());
+    purgeNeeded_ = false;
 }
 
 }  // namespace eng
