@@ -299,21 +299,9 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         for (int i = from; i < to; ++i) out[i] = load32(srcRow + cols[i]);
     };
     if (!spans) {
-        // The texel columns read, for asking for rows ahead (not when turned: a screen row
-        // then reads down a texel column, whose lines the rows after it share).
-        int fetchBegin = 0, fetchEnd = 0;
-        if (!turned_) {
-            fetchBegin = std::min(colTexels_.front(), colTexels_.back());
-            fetchEnd = std::max(colTexels_.front(), colTexels_.back()) + 1;
-        }
         int gathered = -1;  // the texel row now in `row_`
         for (int y = t.top; y < t.bottom; ++y) {
             const int offset = rows_[size_t(y - t.top)];
-            if (fetchBegin < fetchEnd && y + kRowsAhead < t.bottom) {
-                const size_t ahead = size_t(y + kRowsAhead - t.top);
-                if (rows_[ahead] != rows_[ahead - 1])
-                    prefetchTexels(pixels + rows_[ahead], fetchBegin, fetchEnd);
-            }
             // Enlarged pictures repeat texel rows: the row gathered last serves again.
             if (offset != gathered) gather(pixels + offset, 0, n);
             gathered = offset;
