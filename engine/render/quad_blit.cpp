@@ -403,7 +403,7 @@ int firstPastNear(int lo, int hi, double near, Past past) {
 }
 
 // Rows a turned quad's screen row may cross before the see-through test is not worth it.
-constexpr int kMostRowsCrossed = 32;
+constexpr int kMostRowsCrossed = 8;
 
 }  // namespace
 
