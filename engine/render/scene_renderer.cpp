@@ -100,6 +100,42 @@ bool largestOpaque(const SDL_Surface* s, int u0, int u1, int v0, int v1, int out
     return best > 0;
 }
 
+// Runs of one axis's pixels (as [from, to) pairs into `runs`) where two upright quads' texel
+// tables differ: a texel changed, or only one of them covers the pixel. `hullFrom` and
+// `hullTo` get the pixels either covers. Tables are empty where a quad covers nothing.
+void differingRuns(const std::vector<int>& a, int aFirst, const std::vector<int>& b, int bFirst,
+                   std::vector<int>& runs, int& hullFrom, int& hullTo) {
+    runs.clear();
+    const int aEnd = aFirst + int(a.size()), bEnd = bFirst + int(b.size());
+    if (a.empty() && b.empty()) {
+        hullFrom = hullTo = 0;
+        return;
+    }
+    hullFrom = a.empty() ? bFirst : b.empty() ? aFirst : std::min(aFirst, bFirst);
+    hullTo = a.empty() ? bEnd : b.empty() ? aEnd : std::max(aEnd, bEnd);
+    int open = -1;  // start of the run being gathered
+    for (int p = hullFrom; p < hullTo; ++p) {
+        const bool inA = p >= aFirst && p < aEnd, inB = p >= bFirst && p < bEnd;
+        const bool differs = !(inA && inB && a[size_t(p - aFirst)] == b[size_t(p - bFirst)]);
+        if (differs && open < 0) {
+            open = p;
+        } else if (!differs && open >= 0) {
+            runs.push_back(open);
+            runs.push_back(p);
+            open = -1;
+        }
+    }
+    if (open >= 0) {
+        runs.push_back(open);
+        runs.push_back(hullTo);
+    }
+}
+
+// More runs than this along one axis are taken as the one run from the first to the last.
+constexpr size_t kMaxRuns = 4;
+// More rectangles than this for one node are taken as their union.
+constexpr size_t kMaxDifferences = 8;
+
 bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 
 SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
@@ -396,6 +432,75 @@ bool SceneRenderer::samePixels(Drawn& d, const Drawn& old) {
     return same;
 }
 
+bool SceneRenderer::addDifferences(const Drawn& d, const Drawn& old) {
+    if (d.itemCount != old.itemCount) return false;
+    const auto items = collector().items();
+    const auto oldItems = collectors_[current_ ^ 1].items();
+    differing_.clear();
+    for (uint32_t k = 0; k < d.itemCount; ++k) {
+        const DrawItem& item = items[d.firstItem + k];
+        const DrawItem& was = oldItems[old.firstItem + k];
+        // A tint, an opacity or another picture changes every pixel it covers.
+        if (!item.texture || item.texture != was.texture || !(item.color == was.color) ||
+            item.opacity != was.opacity || item.contentVersion != was.contentVersion ||
+            item.quads.size() != was.quads.size())
+            return false;
+        const int texW = item.texture->pixelsWide(), texH = item.texture->pixelsHigh();
+        for (size_t q = 0; q < item.quads.size() / 4; ++q) {
+            // What each pixel of the old quad and of the new one shows.
+            bool turned[2] = {false, false};
+            int left[2] = {0, 0}, top[2] = {0, 0};
+            for (int side = 0; side < 2; ++side) {
+                const QuadVertex* quad = &(side == 0 ? was : item).quads[q * 4];
+                std::vector<int>& across = side == 0 ? oldAcross_ : across_;
+                std::vector<int>& down = side == 0 ? oldDown_ : down_;
+                SDL_FPoint p[4];
+                Vec2 uv[4];
+                for (int c = 0; c < 4; ++c) {
+                    p[c] = toScreen(quad[c].pos);
+                    uv[c] = quad[c].uv;
+                }
+                if (!blit_.plan(p, uv)) {
+                    across.clear();
+                    down.clear();
+                    continue;
+                }
+                if (!blit_.uprightTexels(texW, texH, visible_, across, down, left[side], top[side]))
+                    return false;  // turned or skewed on the screen
+                turned[side] = blit_.turned();
+                if (across.empty() || down.empty()) {
+                    across.clear();
+                    down.clear();
+                }
+            }
+            // The same pixels mean the same texels only within one way of reading the picture.
+            if (!oldAcross_.empty() && !across_.empty() && turned[0] != turned[1]) return false;
+            int x0, x1, y0, y1;
+            differingRuns(oldAcross_, left[0], across_, left[1], runsX_, x0, x1);
+            differingRuns(oldDown_, top[0], down_, top[1], runsY_, y0, y1);
+            // A pixel whose column and row both show the same texels as before is unchanged:
+            // what differs lies in the differing columns or the differing rows.
+            for (auto* runs : {&runsX_, &runsY_})
+                if (runs->size() > 2 * kMaxRuns) runs->erase(runs->begin() + 1, runs->end() - 1);
+            for (size_t r = 0; r < runsX_.size(); r += 2)
+                differing_.push_back({runsX_[r], y0, runsX_[r + 1] - runsX_[r], y1 - y0});
+            for (size_t r = 0; r < runsY_.size(); r += 2)
+                differing_.push_back({x0, runsY_[r], x1 - x0, runsY_[r + 1] - runsY_[r]});
+        }
+    }
+    long total = 0;
+    if (differing_.size() > kMaxDifferences) {
+        SDL_Rect all{0, 0, 0, 0};
+        for (const SDL_Rect& r : differing_) all = unite(all, r);
+        differing_.assign(1, all);
+    }
+    for (const SDL_Rect& r : differing_) total += area(r);
+    if (total >= area(d.bounds) + area(old.bounds)) return false;
+    for (const SDL_Rect& r : differing_)
+        if (!emptyRect(r)) changes_.push_back({r, d.order, old.order});
+    return true;
+}
+
 const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
     if (d.opaqueKnown) return d.opaque;
     d.opaque = SDL_Rect{0, 0, 0, 0};
@@ -456,6 +561,7 @@ void SceneRenderer::findChanges() {
                 cover(i, i);
                 continue;
             }
+            if (addDifferences(now_[i], drawn_[i])) continue;
             add(drawn_[i].bounds, i, i);
             add(now_[i].bounds, i, i);
         }
@@ -486,17 +592,13 @@ void SceneRenderer::findChanges() {
             add(d->bounds, d->order, kNone);
             ++j;
         } else {
-            if (samePixels(*d, *old)) {
-                kept_.push_back({d->order, old->order, d->bounds});
-            } else {
-                add(old->bounds, d->order, old->order);
-                add(d->bounds, d->order, old->order);
-            }
+            kept_.push_back({d->order, old->order, d->bounds, samePixels(*d, *old)});
             ++i;
             ++j;
         }
     }
-    // Unchanged nodes must keep their relative drawing order; those that don't are redrawn.
+    // Nodes drawn in both frames must keep their relative drawing order to be left alone (if
+    // unchanged) or redrawn only where they changed; those that don't are redrawn whole.
     std::sort(kept_.begin(), kept_.end(),
               [](const Kept& a, const Kept& b) { return a.newOrder < b.newOrder; });
     oldOrders_.clear();
@@ -504,13 +606,21 @@ void SceneRenderer::findChanges() {
     longestIncreasing(oldOrders_, stay_, tails_, prev_);
     size_t s = 0;
     for (size_t k = 0; k < kept_.size(); ++k) {
-        if (s < stay_.size() && stay_[s] == k) {
-            ++s;
-            now_[kept_[k].newOrder].kept = true;
-            cover(kept_[k].newOrder, kept_[k].oldOrder);
+        const Kept& m = kept_[k];
+        const bool stays = s < stay_.size() && stay_[s] == k;
+        if (stays) ++s;
+        if (m.same) {
+            if (stays) {
+                now_[m.newOrder].kept = true;
+                cover(m.newOrder, m.oldOrder);
+            } else {
+                add(m.bounds, m.newOrder, m.oldOrder);
+            }
             continue;
         }
-        add(kept_[k].bounds, kept_[k].newOrder, kept_[k].oldOrder);
+        if (stays && addDifferences(now_[m.newOrder], drawn_[m.oldOrder])) continue;
+        add(drawn_[m.oldOrder].bounds, m.newOrder, m.oldOrder);
+        add(m.bounds, m.newOrder, m.oldOrder);
     }
     hideCovered();
 }

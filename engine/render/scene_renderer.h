@@ -65,9 +65,11 @@ class SceneRenderer {
         bool kept = false;  // the same pixels as the last frame, in the same order
     };
     static constexpr uint32_t kNone = ~0u;
+    // A node drawn in both frames (bounds: this frame's).
     struct Kept {
         uint32_t newOrder, oldOrder;
         SDL_Rect bounds;
+        bool same = true;  // the same pixels
     };
     // Pixels that may differ because of one node (orders: where it is drawn now and was
     // drawn last time, kNone if not).
@@ -84,6 +86,11 @@ class SceneRenderer {
     // Whether `d` (this frame) gives the same pixels as `old` (the last one); fills in d.pixels.
     bool samePixels(Drawn& d, const Drawn& old);
     uint64_t pixelSignature(const Drawn& d);
+    // Adds to changes_ only the pixels where `d` (this frame) and `old` (the last) differ,
+    // when both draw upright quads of the same pictures, tints and opacities (a bar that
+    // shrinks, a sprite moved by whole pixels); false, adding nothing, when they cannot be
+    // compared that way or the result would be no smaller than their bounds.
+    bool addDifferences(const Drawn& d, const Drawn& old);
     // The part of the target `d` (this frame) covers with opaque pixels, empty if none known.
     const SDL_Rect& opaqueRect(Drawn& d);
     // Puts into raw_ the pixels that may have changed since the last frame: the bounds of
@@ -129,6 +136,8 @@ class SceneRenderer {
     std::vector<SDL_Rect> pieces_, split_;
     std::vector<int> heights_, stack_;
     std::vector<int> across_, down_;  // an upright quad's texel tables (QuadBlit::uprightTexels)
+    std::vector<int> oldAcross_, oldDown_, runsX_, runsY_;
+    std::vector<SDL_Rect> differing_;
     std::vector<uint32_t> oldOrders_, stay_, tails_;
     std::vector<long> prev_;
     std::vector<SDL_Rect> itemBounds_, raw_, cells_, rects_;
