@@ -100,9 +100,15 @@ bool largestOpaque(const SDL_Surface* s, int u0, int u1, int v0, int v1, int out
     return best > 0;
 }
 
-// Runs of one axis's pixels (as [from, to) pairs into `runs`) where two upright quads' texel
-// tables differ: a texel changed, or only one of them covers the pixel. `hullFrom` and
-// `hullTo` get the pixels either covers. Tables are empty where a quad covers nothing.
+// More runs than this along one axis are taken as the one run from the first to the last.
+constexpr size_t kMaxRuns = 4;
+// More rectangles than this for one node are taken as their union.
+constexpr size_t kMaxDifferences = 8;
+
+// Runs of one axis's pixels (as [from, to) pairs into `runs`, at most kMaxRuns: past that one
+// run from the first to the last) where two upright quads' texel tables differ: a texel
+// changed, or only one of them covers the pixel. `hullFrom` and `hullTo` get the pixels
+// either covers. Tables are empty where a quad covers nothing.
 void differingRuns(const std::vector<int>& a, int aFirst, const std::vector<int>& b, int bFirst,
                    std::vector<int>& runs, int& hullFrom, int& hullTo) {
     runs.clear();
@@ -113,13 +119,25 @@ void differingRuns(const std::vector<int>& a, int aFirst, const std::vector<int>
     }
     hullFrom = a.empty() ? bFirst : b.empty() ? aFirst : std::min(aFirst, bFirst);
     hullTo = a.empty() ? bEnd : b.empty() ? aEnd : std::max(aEnd, bEnd);
+    if (aFirst == bFirst && a == b) return;  // often so along the axis a sprite did not move
+    auto differs = [&](int p) {
+        const bool inA = p >= aFirst && p < aEnd, inB = p >= bFirst && p < bEnd;
+        return !(inA && inB && a[size_t(p - aFirst)] == b[size_t(p - bFirst)]);
+    };
     int open = -1;  // start of the run being gathered
     for (int p = hullFrom; p < hullTo; ++p) {
-        const bool inA = p >= aFirst && p < aEnd, inB = p >= bFirst && p < bEnd;
-        const bool differs = !(inA && inB && a[size_t(p - aFirst)] == b[size_t(p - bFirst)]);
-        if (differs && open < 0) {
+        const bool d = differs(p);
+        if (d && open < 0) {
+            if (runs.size() == 2 * kMaxRuns) {
+                // Too many: one run to the last differing pixel, found from the far end.
+                int last = hullTo;
+                while (!differs(last - 1)) --last;
+                runs.erase(runs.begin() + 1, runs.end());
+                runs.push_back(last);
+                return;
+            }
             open = p;
-        } else if (!differs && open >= 0) {
+        } else if (!d && open >= 0) {
             runs.push_back(open);
             runs.push_back(p);
             open = -1;
@@ -131,10 +149,26 @@ void differingRuns(const std::vector<int>& a, int aFirst, const std::vector<int>
     }
 }
 
-// More runs than this along one axis are taken as the one run from the first to the last.
-constexpr size_t kMaxRuns = 4;
-// More rectangles than this for one node are taken as their union.
-constexpr size_t kMaxDifferences = 8;
+// Whether a quad only slid along a screen axis (the same size, the same texels) that shows more
+// texels than kMaxRuns: nearly every pixel along it then shows another texel, so comparing
+// its pixels is not worth the work (a moving sprite).
+bool slidAcrossManyTexels(const QuadVertex* was, const QuadVertex* now) {
+    for (int c = 0; c < 4; ++c)
+        if (!(was[c].uv == now[c].uv)) return false;
+    const float dx = now[0].pos.x - was[0].pos.x, dy = now[0].pos.y - was[0].pos.y;
+    if (dx == 0 && dy == 0) return false;
+    for (int c = 1; c < 4; ++c)
+        if (now[c].pos.x - was[c].pos.x != dx || now[c].pos.y - was[c].pos.y != dy) return false;
+    auto texels = [&](int c) {
+        return std::fabs(now[c].uv.x - now[0].uv.x) + std::fabs(now[c].uv.y - now[0].uv.y);
+    };
+    // Upright on the screen, the edge from corner 0 to 1 runs across it or down it.
+    const bool acrossFirst =
+        std::fabs(now[1].pos.x - now[0].pos.x) >= std::fabs(now[1].pos.y - now[0].pos.y);
+    const float alongX = acrossFirst ? texels(1) : texels(3);
+    const float alongY = acrossFirst ? texels(3) : texels(1);
+    return (dx != 0 && alongX > float(kMaxRuns)) || (dy != 0 && alongY > float(kMaxRuns));
+}
 
 bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 
@@ -167,6 +201,8 @@ void subtract(const SDL_Rect& r, const SDL_Rect& hole, std::vector<SDL_Rect>& ou
 
 // Nodes smaller than this (pixels) are not worth asking whether they hide anything.
 constexpr long kMinCover = 32 * 32;
+// Parts of pictures whose opaque rectangle is remembered.
+constexpr size_t kOpaqueTexelsKept = 64;
 // A change cut into more pieces than this is left as it is by further covers.
 constexpr size_t kMaxPieces = 24;
 
@@ -261,6 +297,8 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::invalidate() {
     valid_ = false;
     drawn_.clear();
+    opaqueTexels_.clear();
+    nextOpaqueSlot_ = 0;
 }
 
 void SceneRenderer::clear(const SDL_Rect& r) {
@@ -292,6 +330,9 @@ void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
             v.next = uint32_t(long(v.next) + recordShift);
             now.push_back(v);
         }
+        if (was.itemEnd > was.itemBegin)
+            copies_.push_back(
+                {was.itemBegin, uint32_t(out.itemCount()), was.itemEnd - was.itemBegin});
         for (uint32_t i = was.itemBegin; i < was.itemEnd; ++i) out.appendCopy(items[i]);
         cursor_ = was.next;
         return;
@@ -318,37 +359,57 @@ void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
     if (matched) cursor_ = lastNext;  // past the rest of its old subtree
 }
 
+uint64_t SceneRenderer::itemHash(const DrawItem& item, SDL_Rect& b, const SDL_Rect& vp) const {
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    uint64_t h = kHashSeed;
+    for (const QuadVertex& v : item.quads) {
+        const SDL_FPoint sp = toScreen(v.pos);
+        minX = std::min(minX, sp.x);
+        maxX = std::max(maxX, sp.x);
+        minY = std::min(minY, sp.y);
+        maxY = std::max(maxY, sp.y);
+        h = mixWord(h, bitsOf(sp.x, sp.y));
+        h = mixWord(h, bitsOf(v.uv.x, v.uv.y));
+    }
+    const SDL_Rect raw{static_cast<int>(std::floor(minX)) - 1,
+                       static_cast<int>(std::floor(minY)) - 1,
+                       static_cast<int>(std::ceil(maxX) - std::floor(minX)) + 2,
+                       static_cast<int>(std::ceil(maxY) - std::floor(minY)) + 2};
+    b = SDL_Rect{0, 0, 0, 0};
+    if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
+    // Pictures not decoded yet start now, all of this frame's side by side.
+    if (item.texture && !emptyRect(b)) item.texture->prepare();
+    h = mixWord(h, (uint32_t(item.color.r) << 24) | (uint32_t(item.color.g) << 16) |
+                       (uint32_t(item.color.b) << 8) | item.opacity);
+    h = mixWord(h, reinterpret_cast<uintptr_t>(item.texture));
+    return mixWord(h, item.contentVersion);
+}
+
 void SceneRenderer::collect(const SDL_Rect& vp) {
     const auto items = collector().items();
-    itemBounds_.resize(items.size());
+    std::vector<SDL_Rect>& bounds = itemBounds_[current_];
+    std::vector<uint64_t>& hashes = itemHashes_[current_];
+    const std::vector<SDL_Rect>& lastBounds = itemBounds_[current_ ^ 1];
+    const std::vector<uint64_t>& lastHashes = itemHashes_[current_ ^ 1];
+    bounds.resize(items.size());
+    hashes.resize(items.size());
     now_.clear();
+    size_t copy = 0;  // the next run of copied items
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& item = items[i];
-        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-        uint64_t h = kHashSeed;
-        for (const QuadVertex& v : item.quads) {
-            const SDL_FPoint sp = toScreen(v.pos);
-            minX = std::min(minX, sp.x);
-            maxX = std::max(maxX, sp.x);
-            minY = std::min(minY, sp.y);
-            maxY = std::max(maxY, sp.y);
-            h = mixWord(h, bitsOf(sp.x, sp.y));
-            h = mixWord(h, bitsOf(v.uv.x, v.uv.y));
+        while (copy < copies_.size() && copies_[copy].to + copies_[copy].count <= i) ++copy;
+        uint64_t h;
+        SDL_Rect b;
+        if (copy < copies_.size() && copies_[copy].to <= i) {
+            // Drawn last frame just so: the same bounds and hash (its picture was prepared).
+            const size_t from = copies_[copy].from + (i - copies_[copy].to);
+            b = lastBounds[from];
+            h = lastHashes[from];
+        } else {
+            h = itemHash(item, b, vp);
         }
-        const SDL_Rect raw{static_cast<int>(std::floor(minX)) - 1,
-                           static_cast<int>(std::floor(minY)) - 1,
-                           static_cast<int>(std::ceil(maxX) - std::floor(minX)) + 2,
-                           static_cast<int>(std::ceil(maxY) - std::floor(minY)) + 2};
-        SDL_Rect b{0, 0, 0, 0};
-        if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
-        itemBounds_[i] = b;
-        // Pictures not decoded yet start now, all of this frame's side by side.
-        if (item.texture && !emptyRect(b)) item.texture->prepare();
-
-        h = mixWord(h, (uint32_t(item.color.r) << 24) | (uint32_t(item.color.g) << 16) |
-                           (uint32_t(item.color.b) << 8) | item.opacity);
-        h = mixWord(h, reinterpret_cast<uintptr_t>(item.texture));
-        h = mixWord(h, item.contentVersion);
+        bounds[i] = b;
+        hashes[i] = h;
         // A node's items come one after another (its draw() makes them all).
         if (now_.empty() || now_.back().id != item.nodeId) {
             Drawn d;
@@ -448,6 +509,7 @@ bool SceneRenderer::addDifferences(const Drawn& d, const Drawn& old) {
         const int texW = item.texture->pixelsWide(), texH = item.texture->pixelsHigh();
         for (size_t q = 0; q < item.quads.size() / 4; ++q) {
             // What each pixel of the old quad and of the new one shows.
+            if (slidAcrossManyTexels(&was.quads[q * 4], &item.quads[q * 4])) return false;
             bool turned[2] = {false, false};
             int left[2] = {0, 0}, top[2] = {0, 0};
             for (int side = 0; side < 2; ++side) {
@@ -480,8 +542,6 @@ bool SceneRenderer::addDifferences(const Drawn& d, const Drawn& old) {
             differingRuns(oldDown_, top[0], down_, top[1], runsY_, y0, y1);
             // A pixel whose column and row both show the same texels as before is unchanged:
             // what differs lies in the differing columns or the differing rows.
-            for (auto* runs : {&runsX_, &runsY_})
-                if (runs->size() > 2 * kMaxRuns) runs->erase(runs->begin() + 1, runs->end() - 1);
             for (size_t r = 0; r < runsX_.size(); r += 2)
                 differing_.push_back({runsX_[r], y0, runsX_[r + 1] - runsX_[r], y1 - y0});
             for (size_t r = 0; r < runsY_.size(); r += 2)
@@ -533,7 +593,31 @@ const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
     const auto [v0, v1] =
         std::minmax((turned ? across_ : down_).front(), (turned ? across_ : down_).back());
     int t[4];  // u0, u1, v0, v1
-    if (!largestOpaque(picture, u0, u1, v0, v1, t, heights_, stack_)) return d.opaque;
+    const int shown[4] = {u0, u1, v0, v1};
+    const OpaqueTexels* known = nullptr;
+    for (const OpaqueTexels& o : opaqueTexels_)
+        if (o.texture == item.texture && std::equal(shown, shown + 4, o.shown) &&
+            o.texW == picture->w && o.texH == picture->h && o.key == item.texture->key()) {
+            known = &o;
+            break;
+        }
+    if (known) {
+        std::copy(known->opaque, known->opaque + 4, t);
+    } else {
+        OpaqueTexels o{item.texture, item.texture->key(), picture->w,
+                       picture->h,   {u0, u1, v0, v1},    {1, 0, 0, 0}};
+        if (largestOpaque(picture, u0, u1, v0, v1, t, heights_, stack_))
+            std::copy(t, t + 4, o.opaque);
+        else
+            std::copy(o.opaque, o.opaque + 4, t);
+        if (opaqueTexels_.size() < kOpaqueTexelsKept) {
+            opaqueTexels_.push_back(std::move(o));
+        } else {
+            opaqueTexels_[nextOpaqueSlot_] = std::move(o);
+            nextOpaqueSlot_ = (nextOpaqueSlot_ + 1) % kOpaqueTexelsKept;
+        }
+    }
+    if (t[0] > t[1]) return d.opaque;
     int x0, x1, y0, y1;
     pixelsShowing(across_, left, turned ? t[2] : t[0], turned ? t[3] : t[1], x0, x1);
     pixelsShowing(down_, top, turned ? t[0] : t[2], turned ? t[1] : t[3], y0, y1);
@@ -639,12 +723,19 @@ void SceneRenderer::hideCovered() {
             continue;
         }
         pieces_.assign(1, c.rect);
-        for (const Kept& k : covers_) {
+        // Covers keep their order in both frames, so those above the change in both are the
+        // ones after the later of two places.
+        auto k = covers_.begin();
+        if (c.newOrder != kNone)
+            k = std::upper_bound(k, covers_.end(), c.newOrder,
+                                 [](uint32_t o, const Kept& e) { return o < e.newOrder; });
+        if (c.oldOrder != kNone)
+            k = std::upper_bound(k, covers_.end(), c.oldOrder,
+                                 [](uint32_t o, const Kept& e) { return o < e.oldOrder; });
+        for (; k != covers_.end(); ++k) {
             if (pieces_.empty() || pieces_.size() > kMaxPieces) break;
-            if (c.newOrder != kNone && k.newOrder <= c.newOrder) continue;
-            if (c.oldOrder != kNone && k.oldOrder <= c.oldOrder) continue;
-            if (!overlaps(k.bounds, c.rect)) continue;
-            const SDL_Rect& hole = opaqueRect(now_[k.newOrder]);
+            if (!overlaps(k->bounds, c.rect)) continue;
+            const SDL_Rect& hole = opaqueRect(now_[k->newOrder]);
             if (emptyRect(hole) || !overlaps(hole, c.rect)) continue;
             split_.clear();
             for (const SDL_Rect& piece : pieces_) subtract(piece, hole, split_);
@@ -657,11 +748,11 @@ void SceneRenderer::hideCovered() {
 size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
     // The topmost unchanged node whose opaque part covers the whole of `clip` hides all that
     // is drawn before it there.
+    // (covers_ holds those large enough, in drawing order.)
     const SDL_Rect* c = &clip;
-    for (size_t k = now_.size(); k-- > 0;) {
-        Drawn& d = now_[k];
-        if (!overlaps(d.bounds, clip)) continue;
-        if (!d.kept || area(d.bounds) < kMinCover) continue;
+    for (size_t k = covers_.size(); k-- > 0;) {
+        if (!overlaps(covers_[k].bounds, clip)) continue;
+        Drawn& d = now_[covers_[k].newOrder];
         const SDL_Rect& o = opaqueRect(d);
         SDL_Rect inside;
         if (SDL_IntersectRect(&o, c, &inside) && std::memcmp(&inside, c, sizeof inside) == 0)
@@ -672,9 +763,10 @@ size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
 
 void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
     const auto items = collector().items();
+    const std::vector<SDL_Rect>& bounds = itemBounds_[current_];
     Texture2D* runTexture = nullptr;
     for (size_t i = first; i < items.size(); ++i) {
-        if (!overlaps(itemBounds_[i], clip)) continue;
+        if (!overlaps(bounds[i], clip)) continue;
         const DrawItem& item = items[i];
         SDL_Surface* picture = item.texture ? item.texture->surface() : nullptr;
         if (!picture) continue;
@@ -739,6 +831,8 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
     const bool sceneChanged = scene != lastScene_;
     if (sceneChanged) {
         lastScene_ = scene;
+        opaqueTexels_.clear();
+        nextOpaqueSlot_ = 0;
         TextureCache::shared().removeUnusedTextures();
     }
 
@@ -749,6 +843,7 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
     contentScale_ = contentScale;
     current_ ^= 1;
     visits_[current_].clear();
+    copies_.clear();
     cursor_ = 0;
     collector().beginFrame();
     if (scene) visit(scene, AffineTransform());

@@ -458,12 +458,15 @@ TEST_F(SceneRendererTest, OnlyTheChangedColumnsAndRowsOfAnUprightQuadAreRedrawn)
              b->parent()->reorderChild(b, int(f) % 3 == 0 ? 2 : -1);
          },
          1 << 30, 1},
-        // Every column of a sprite drawn two pixels a texel shows another texel after a
-        // one-pixel move: the old and new picture, no margin.
+        // A stretched bar sliding by a pixel changes its ends and where its texels meet; a
+        // sprite of many texels changes all over (its old and new bounds).
+        {"slides right by one pixel", {0, 0.5f}, 10,
+         [](Sprite* b, Sprite*, float f) { b->setPosition({10 + 0.5f * f, 400}); },
+         8 * kBarHigh, 1},
         {"a sprite moves by one pixel", {0, 0.5f}, 10,
-         [](Sprite*, Sprite* p, float f) { p->setPosition({100 + 0.5f * f, 401}); }, 33 * 32, 1},
+         [](Sprite*, Sprite* p, float f) { p->setPosition({100 + 0.5f * f, 401}); }, 35 * 34, 1},
         {"a sprite moves up by one pixel", {0, 0.5f}, 10,
-         [](Sprite*, Sprite* p, float f) { p->setPosition({100, 401 + 0.5f * f}); }, 32 * 33, 1},
+         [](Sprite*, Sprite* p, float f) { p->setPosition({100, 401 + 0.5f * f}); }, 34 * 35, 1},
         {"tinted", {0, 0.5f}, 10,
          [](Sprite* b, Sprite*, float f) {
              b->setColor({255, static_cast<uint8_t>(250 - f * 5), 255});
