@@ -371,10 +371,11 @@ uint64_t SceneRenderer::itemHash(const DrawItem& item, SDL_Rect& b, const SDL_Re
         h = mixWord(h, bitsOf(sp.x, sp.y));
         h = mixWord(h, bitsOf(v.uv.x, v.uv.y));
     }
-    const SDL_Rect raw{static_cast<int>(std::floor(minX)) - 1,
-                       static_cast<int>(std::floor(minY)) - 1,
-                       static_cast<int>(std::ceil(maxX) - std::floor(minX)) + 2,
-                       static_cast<int>(std::ceil(maxY) - std::floor(minY)) + 2};
+    // The blitter covers the pixels whose centres lie inside the quad: within these, with
+    // half a pixel to spare for its corners' rounding.
+    const SDL_Rect raw{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+                       static_cast<int>(std::ceil(maxX) - std::floor(minX)),
+                       static_cast<int>(std::ceil(maxY) - std::floor(minY))};
     b = SDL_Rect{0, 0, 0, 0};
     if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
     // Pictures not decoded yet start now, all of this frame's side by side.
