@@ -225,17 +225,18 @@ void mergeRects(std::vector<SDL_Rect>& rects, const SDL_Rect& within,
         for (const auto& c : cells)
             if (!emptyRect(c)) rects.push_back(c);
     }
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (size_t i = 0; i < rects.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < rects.size(); ++j) {
-                if (overlaps(rects[i], rects[j])) {
-                    rects[i] = unite(rects[i], rects[j]);
-                    rects.erase(rects.begin() + static_cast<long>(j));
-                    merged = true;
-                    break;
-                }
+    // Each rectangle in turn takes in all it overlaps, looking again after each union (which
+    // may reach one already passed). A rectangle grows only in its turn, after which it
+    // overlaps none: at the end no two overlap.
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = 0; j < rects.size();) {
+            if (j != i && overlaps(rects[i], rects[j])) {
+                rects[i] = unite(rects[i], rects[j]);
+                rects.erase(rects.begin() + static_cast<long>(j));
+                if (j < i) --i;
+                j = 0;
+            } else {
+                ++j;
             }
         }
     }
