@@ -184,14 +184,15 @@ void BM_DrawPlaying(benchmark::State& state) {
 }
 
 // 40 s of a Classic game left alone in the same window: the time bar shrinking, the hints
-// showing, nothing else moving.
+// showing and idle pieces blinking now and then.
 void BM_DrawIdle(benchmark::State& state) {
     ZimbleScene* game = startGame(kRestingBoard, 896);
     eng::Director& director = eng::Director::shared();
     SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
     const SDL_Rect viewport{0, 0, 560, 896};
     eng::SceneRenderer renderer;
-    game->gameTime = 10;  // 90 s left: the game goes on throughout
+    game->gameTime = 10;        // 90 s left: the game goes on throughout
+    game->lastActionTime = 10;  // pieces blink now and then, as they do when left alone
     renderer.render(director.runningScene(), window, viewport);
     long frames = 0, pixels = 0, quiet = 0;
     for (auto _ : state) {
