@@ -1,6 +1,7 @@
 # The platform backends: an SDL window and a headless offscreen picture, behind one interface.
 add_library(zimble_engine_platform STATIC
     platform/sdl/backend_common.cpp
+    platform/sdl/changed_pixels.cpp
     platform/sdl/sdl_backend.cpp
     platform/headless/headless_backend.cpp
 )

@@ -15,6 +15,7 @@
 #include "engine/files/json_reader.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/director.h"
+#include "engine/platform/sdl/changed_pixels.h"
 #include "engine/platform/view.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/scene/scene.h"
@@ -194,28 +195,11 @@ std::optional<SDL_Rect> SdlBackend::changedPart(const SDL_Rect& rect) {
     SDL_Rect r;
     const SDL_Rect all{0, 0, w, h};
     if (!SDL_IntersectRect(&rect, &all, &r)) return std::nullopt;
-    const auto* src = static_cast<const uint8_t*>(surface_->pixels);
-    auto row = [&](int y) {
-        return reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(surface_->pitch)) + r.x;
-    };
-    auto old = [&](int y) { return &shown_[size_t(y) * size_t(w) + size_t(r.x)]; };
-    int top = -1, bottom = -1, left = r.w, right = -1;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const uint32_t* a = row(y);
-        const uint32_t* b = old(y);
-        if (std::memcmp(a, b, size_t(r.w) * 4) == 0) continue;
-        if (top < 0) top = y;
-        bottom = y;
-        int x0 = 0;
-        while (a[x0] == b[x0]) ++x0;
-        int x1 = r.w - 1;
-        while (a[x1] == b[x1]) --x1;
-        left = std::min(left, x0);
-        right = std::max(right, x1);
-    }
-    if (top < 0) return std::nullopt;
-    SDL_Rect c{r.x + left, top, right - left + 1, bottom - top + 1};
-    keepShown(&c);
+    const auto* now = static_cast<const uint32_t*>(surface_->pixels);
+    const std::optional<SDL_Rect> c =
+        changedRect(now, size_t(surface_->pitch) / 4, shown_.data(), size_t(w), r);
+    if (!c) return std::nullopt;
+    keepShown(&*c);
     return c;
 }
 
