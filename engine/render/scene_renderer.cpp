@@ -102,6 +102,8 @@ bool largestOpaque(const SDL_Surface* s, int u0, int u1, int v0, int v1, int out
 
 // More runs than this along one axis are taken as the one run from the first to the last.
 constexpr size_t kMaxRuns = 4;
+// Nodes whose old and new bounds cover fewer pixels than this are redrawn whole.
+constexpr long kMinCompared = 32 * 32;
 // More rectangles than this for one node are taken as their union.
 constexpr size_t kMaxDifferences = 8;
 
@@ -149,16 +151,12 @@ void differingRuns(const std::vector<int>& a, int aFirst, const std::vector<int>
     }
 }
 
-// Whether a quad only slid along a screen axis (the same size, the same texels) that shows more
-// texels than kMaxRuns: nearly every pixel along it then shows another texel, so comparing
-// its pixels is not worth the work (a moving sprite).
-bool slidAcrossManyTexels(const QuadVertex* was, const QuadVertex* now) {
+// Whether a quad showing the same texels moved or was stretched along a screen axis that
+// shows more than kMaxRuns of them: nearly every pixel along it then shows another texel, so
+// comparing its pixels is not worth the work (a moving or pulsing sprite).
+bool changesAllOver(const QuadVertex* was, const QuadVertex* now) {
     for (int c = 0; c < 4; ++c)
         if (!(was[c].uv == now[c].uv)) return false;
-    const float dx = now[0].pos.x - was[0].pos.x, dy = now[0].pos.y - was[0].pos.y;
-    if (dx == 0 && dy == 0) return false;
-    for (int c = 1; c < 4; ++c)
-        if (now[c].pos.x - was[c].pos.x != dx || now[c].pos.y - was[c].pos.y != dy) return false;
     auto texels = [&](int c) {
         return std::fabs(now[c].uv.x - now[0].uv.x) + std::fabs(now[c].uv.y - now[0].uv.y);
     };
@@ -167,7 +165,11 @@ bool slidAcrossManyTexels(const QuadVertex* was, const QuadVertex* now) {
         std::fabs(now[1].pos.x - now[0].pos.x) >= std::fabs(now[1].pos.y - now[0].pos.y);
     const float alongX = acrossFirst ? texels(1) : texels(3);
     const float alongY = acrossFirst ? texels(3) : texels(1);
-    return (dx != 0 && alongX > float(kMaxRuns)) || (dy != 0 && alongY > float(kMaxRuns));
+    auto extent = [](const QuadVertex* q, float Vec2::*axis) {
+        return std::minmax({q[0].pos.*axis, q[1].pos.*axis, q[2].pos.*axis, q[3].pos.*axis});
+    };
+    return (alongX > float(kMaxRuns) && extent(was, &Vec2::x) != extent(now, &Vec2::x)) ||
+           (alongY > float(kMaxRuns) && extent(was, &Vec2::y) != extent(now, &Vec2::y));
 }
 
 bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
@@ -496,7 +498,9 @@ bool SceneRenderer::samePixels(Drawn& d, const Drawn& old) {
 }
 
 bool SceneRenderer::addDifferences(const Drawn& d, const Drawn& old) {
-    if (d.itemCount != old.itemCount) return false;
+    // Small nodes are cheaper to redraw than to compare.
+    if (d.itemCount != old.itemCount || area(d.bounds) + area(old.bounds) < kMinCompared)
+        return false;
     const auto items = collector().items();
     const auto oldItems = collectors_[current_ ^ 1].items();
     differing_.clear();
@@ -511,7 +515,7 @@ bool SceneRenderer::addDifferences(const Drawn& d, const Drawn& old) {
         const int texW = item.texture->pixelsWide(), texH = item.texture->pixelsHigh();
         for (size_t q = 0; q < item.quads.size() / 4; ++q) {
             // What each pixel of the old quad and of the new one shows.
-            if (slidAcrossManyTexels(&was.quads[q * 4], &item.quads[q * 4])) return false;
+            if (changesAllOver(&was.quads[q * 4], &item.quads[q * 4])) return false;
             bool turned[2] = {false, false};
             int left[2] = {0, 0}, top[2] = {0, 0};
             for (int side = 0; side < 2; ++side) {
