@@ -514,8 +514,8 @@ bool SceneRenderer::addDifferences(const Drawn& d, const Drawn& old) {
             return false;
         const int texW = item.texture->pixelsWide(), texH = item.texture->pixelsHigh();
         for (size_t q = 0; q < item.quads.size() / 4; ++q) {
-            // What each pixel of the old quad and of the new one shows.
             if (changesAllOver(&was.quads[q * 4], &item.quads[q * 4])) return false;
+            // What each pixel of the old quad and of the new one shows.
             bool turned[2] = {false, false};
             int left[2] = {0, 0}, top[2] = {0, 0};
             for (int side = 0; side < 2; ++side) {
