@@ -18,6 +18,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_batch_node.h"
+#include "engine/scheduling/scheduler.h"
 #include "jni/ZimbleJni.h"
 
 int BAR_Y_POSITION = 0;
@@ -325,12 +326,20 @@ void ZimbleScene::printMatrix() {
     }
 }
 
+// A blast pays for dozens of pieces in one frame, and each new text is a new picture of it: the
+// counters' labels are set once, with the frame's last values, when the frame's work ends.
 void ZimbleScene::updateScore() {
-    if (scoreLabel) scoreLabel->setString(std::to_string(score));
+    if (!scoreLabel) return;
+    eng::Director::shared().scheduler().atFrameEnd(this, "updateScore", [this] {
+        if (scoreLabel) scoreLabel->setString(std::to_string(score));
+    });
 }
 
 void ZimbleScene::updateSugar() {
-    if (sugarLabel) sugarLabel->setString(std::to_string(ZimbleUser::sharedUser()->coin));
+    if (!sugarLabel) return;
+    eng::Director::shared().scheduler().atFrameEnd(this, "updateSugar", [this] {
+        if (sugarLabel) sugarLabel->setString(std::to_string(ZimbleUser::sharedUser()->coin));
+    });
 }
 
 void ZimbleScene::updateBar() {

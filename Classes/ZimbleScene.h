@@ -98,9 +98,9 @@ class ZimbleScene : public ZimbleRankLayer {
 
     // Board and pieces. heads[c][r] is the piece in column c, row r; only 0..7 are used.
     ZimbleHead* heads[10][10] = {};
-    // What the dead-board check last saw of each cell (present, type, special type, move
-    // state, paired) and its answer: a board that did not change is not searched again.
-    int noMoveSeen[8][8][5] = {};
+    // What the dead-board check last saw of each cell of a settled board (type, special type)
+    // and its answer: a board that did not change is not searched again.
+    int noMoveSeen[8][8][2] = {};
     bool noMoveSeenValid = false, noMoveAnswer = false;
     ZimbleHead* focusedHead = nullptr;
     eng::SpriteBatchNode* pieceBatch = nullptr;
@@ -258,4 +258,7 @@ class ZimbleScene : public ZimbleRankLayer {
     void countEnergy();
     bool swapIsReady(ZimbleHead* p, ZimbleHead* q) const;
     bool isAwaitedCell(int c, int r, const ZimbleHead* p, const ZimbleHead* q) const;
+    // pace() of paceLevel_ (none yet at 0).
+    mutable int paceLevel_ = 0;
+    mutable float paceValue_ = 1;
 };

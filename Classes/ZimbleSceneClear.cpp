@@ -8,6 +8,7 @@
 #include "Classes/ZimbleHead.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleScene.h"
+#include "Classes/ZimbleSceneGrid.h"
 #include "Classes/ZimbleUser.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
@@ -67,6 +68,8 @@ eng::RefPtr<eng::FiniteTimeAction> fallStep(ZimbleScene* scene, eng::Vec2 delta)
 }  // namespace
 
 void ZimbleScene::clearLines() {
+    // Most frames have nothing to clear; the scans below would then only read.
+    if (!zimble_grid::clearingWork(heads)) return;
     // The scan: every resting piece that lies in a line. Pieces marked by an earlier call of
     // the same scan are no longer at rest and are skipped.
     for (int c = 0; c < 8; ++c) {
@@ -232,6 +235,12 @@ void ZimbleScene::cleanHead(eng::Node* node) {
 }
 
 void ZimbleScene::dropHead() {
+    // A full board has nothing to fall and nothing to refill.
+    bool full = true;
+    for (int c = 0; c < 8 && full; ++c) {
+        for (int r = 0; r < 8 && full; ++r) full = heads[c][r] != nullptr;
+    }
+    if (full) return;
     const eng::Vec2 origin = startingPoint();
     for (int c = 0; c < 8; ++c) {
         bool fell = false;

@@ -28,7 +28,14 @@ std::string text(const char* key) { return ZimbleLanguage::sharedLanguage()->get
 
 }  // namespace
 
-float ZimbleScene::pace() const { return std::pow(1.07f, level / 1.2f); }
+float ZimbleScene::pace() const {
+    // Asked several times a frame; it changes only with the level.
+    if (paceLevel_ != level) {
+        paceValue_ = std::pow(1.07f, level / 1.2f);
+        paceLevel_ = level;
+    }
+    return paceValue_;
+}
 
 float ZimbleScene::timeLimit() const {
     return (gameMode == ModeClassic ? 100.0f : 60.0f) * timeFactor;

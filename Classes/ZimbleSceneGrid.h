@@ -63,6 +63,40 @@ int anyCancel(const Grid& grid, int c, int r, bool includeMoving) {
            lineCountY(grid, c, r, p->type, includeMoving);
 }
 
+// Whether the clearing pass has anything to do: a resting piece in a line (a run of three or
+// more resting pieces of one kind along a row or a column), a resting golden piece that was
+// swapped, or a piece marked for removal (move state 3). Each piece is read once, where
+// asking anyCancel of every piece walks each run once per member.
+template <class Grid>
+bool clearingWork(const Grid& grid) {
+    // Each cell's kind if its piece rests, else a value of its own that no kind equals.
+    long long kinds[kColumns][kRows];
+    constexpr long long kNotResting = 1LL << 40;
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kRows; ++r) {
+            auto* p = grid[c][r];
+            kinds[c][r] = kNotResting + c * kRows + r;
+            if (!p) continue;
+            if (p->moveState == 3) return true;
+            if (p->moveState != 0) continue;
+            if (p->specialType == kGolden && p->matched) return true;
+            kinds[c][r] = p->type;
+        }
+    }
+    // Bit c * 8 + r: the cell and its right (up) neighbour rest with one kind. Three in a row
+    // are two such pairs side by side.
+    static_assert(kColumns * kRows <= 64);
+    unsigned long long right = 0, up = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kRows; ++r) {
+            const unsigned long long bit = 1ULL << (c * kRows + r);
+            if (c + 1 < kColumns && kinds[c][r] == kinds[c + 1][r]) right |= bit;
+            if (r + 1 < kRows && kinds[c][r] == kinds[c][r + 1]) up |= bit;
+        }
+    }
+    return (right & (right >> kRows)) != 0 || (up & (up >> 1)) != 0;
+}
+
 // The special piece that a line shape leaves: 103 for a run of exactly 5, 102 for a crossing
 // of a row and a column, 101 for a run of exactly 4, else -1.
 constexpr int findKelboType(int rowCount, int columnCount) {

@@ -45,17 +45,16 @@ int ZimbleScene::predictCancelAllDirect(ZimbleHead* piece, bool ownMoveOnly) {
 }
 
 bool ZimbleScene::isNoMoreMove() {
-    // The answer depends on these fields of each cell only; the step asks every frame.
-    int seen[8][8][5];
+    // The step asks every frame. A board with an empty, moving or paired cell has a move
+    // coming; a settled one answers by the kinds and specials of its cells alone, so a board
+    // that did not change is not searched again.
+    int seen[8][8][2];
     for (int c = 0; c < 8; ++c)
         for (int r = 0; r < 8; ++r) {
             const ZimbleHead* p = heads[c][r];
-            int* cell = seen[c][r];
-            cell[0] = p ? 1 : 0;
-            cell[1] = p ? p->type : 0;
-            cell[2] = p ? p->specialType : 0;
-            cell[3] = p ? p->moveState : 0;
-            cell[4] = p && p->exchangeHead ? 1 : 0;
+            if (!p || p->moveState != 0 || p->exchangeHead) return false;
+            seen[c][r][0] = p->type;
+            seen[c][r][1] = p->specialType;
         }
     if (noMoveSeenValid && std::memcmp(seen, noMoveSeen, sizeof seen) == 0) return noMoveAnswer;
     std::memcpy(noMoveSeen, seen, sizeof seen);

@@ -130,6 +130,17 @@ bool ZimbleScene::swapIsReady(ZimbleHead* p, ZimbleHead* q) const {
 }
 
 void ZimbleScene::checkSwaps() {
+    // Most frames no swap waits for its judgment: a quick look before the scan proper.
+    auto waiting = [this] {
+        for (int c = 0; c < 8; ++c) {
+            for (int r = 0; r < 8; ++r) {
+                const ZimbleHead* p = heads[c][r];
+                if (p && p->exchangeHead && p->moveState == 0) return true;
+            }
+        }
+        return false;
+    };
+    if (!waiting()) return;
     for (int c = 0; c < 8; ++c) {
         for (int r = 0; r < 8; ++r) {
             ZimbleHead* p = heads[c][r];

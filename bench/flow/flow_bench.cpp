@@ -1,6 +1,7 @@
 // One frame of a running game on the headless clock (the director's frame: the piece actions
 // and the game's per-frame step, no drawing), on a board at rest and through a golden blast
-// with the cascades of its refill; and the step alone on the resting board. Then whole frames
+// with the cascades of its refill; the step alone on the resting board; and 10 s of a Classic
+// game on its own first board with no input. Then whole frames
 // as a 560 x 896 window shows them (its high-resolution art, drawn by the scene renderer)
 // while a player makes a legal swap every half second.
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include "Classes/ZimbleScene.h"
 #include "desktop/autoplay_board.h"
 #include "desktop/runner_options.h"
+#include "engine/actions/action_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
@@ -67,6 +69,7 @@ void setUpWorld() {
 
 // A Classic game past its opening popup, on `board`; `frameHeight` 896 lays it out as a
 // 560 x 896 window with the high-resolution art, 512 at design size.
+// A null board keeps the game's own seeded first board (with its badges).
 ZimbleScene* startGame(const char* board, int frameHeight = 512) {
     setUpWorld();
     eng::Director& director = eng::Director::shared();
@@ -84,7 +87,7 @@ ZimbleScene* startGame(const char* board, int frameHeight = 512) {
     director.runWithScene(scene);
     for (int i = 0; i < 300 && game->frozen; ++i) director.mainLoop(kFrame);
     std::string error;
-    if (!game->setBoard(board, &error)) std::abort();
+    if (board && !game->setBoard(board, &error)) std::abort();
     return game;
 }
 
@@ -113,6 +116,26 @@ void BM_StepRestingBoard(benchmark::State& state) {
         game->step(kFrame);
     }
     eng::Director::shared().resetForTests();
+}
+
+// A Classic game left alone on its own first board: the pieces' idle looks every two
+// seconds, the badges' hops, the timer; no swap. 10 s of frames per iteration.
+void BM_FrameClassicIdle(benchmark::State& state) {
+    ZimbleRandom::seed(20261225);
+    ZimbleScene* game = startGame(nullptr);
+    eng::Director& director = eng::Director::shared();
+    for (auto _ : state) {
+        for (int i = 0; i < 600; ++i) {
+            // The clock runs (the idle looks follow it) but never out.
+            if (game->gameTime > 90) game->gameTime = game->lastActionTime = 55;
+            director.mainLoop(kFrame);
+        }
+    }
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(state.iterations()) * 600,
+                                                  benchmark::Counter::kIsRate);
+    state.counters["running"] = game->frozen || game->gameOver ? 0 : 1;
+    state.counters["actions"] = eng::Director::shared().actionManager().runningActionCount();
+    director.resetForTests();
 }
 
 // Every frame from the golden swap until the board is at rest again, blast after blast.
@@ -214,6 +237,7 @@ void BM_DrawIdle(benchmark::State& state) {
 BENCHMARK(BM_FrameRestingBoard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepRestingBoard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameGoldenBlast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameClassicIdle)->Unit(benchmark::kMillisecond);
 // 40 s of play: the same frames every run.
 BENCHMARK(BM_DrawPlaying)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);

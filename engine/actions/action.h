@@ -42,6 +42,13 @@ class Action : public Ref {
 class FiniteTimeAction : public Action {
   public:
     float duration() const { return duration_; }
+    // Advances by `dt` seconds and returns the time left over past the end once done (which
+    // the next part of a sequence or the next repetition uses). An action that keeps no
+    // leftover steps and returns 0; timed actions override this.
+    virtual double advance(double dt) {
+        step(static_cast<float>(dt));
+        return 0;
+    }
 
   protected:
     explicit FiniteTimeAction(float d) : duration_(d) {}

@@ -27,11 +27,6 @@ void ActionInstant::update(float t) {
     if (t >= 1.0f && target_) execute();
 }
 
-double advanceAction(FiniteTimeAction* action, double dt) {
-    if (auto* interval = dynamic_cast<ActionInterval*>(action)) return interval->advance(dt);
-    // A finite action of another family: no leftover to pass on.
-    action->step(static_cast<float>(dt));
-    return 0;
-}
+double advanceAction(FiniteTimeAction* action, double dt) { return action->advance(dt); }
 
 }  // namespace eng

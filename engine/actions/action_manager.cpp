@@ -13,9 +13,15 @@ ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Entry* ActionManager::find(Node* target) const {
     if (!target) return nullptr;
-    for (const auto& e : entries_)
-        if (e->target == target) return e.get();
-    return nullptr;
+    auto it = index_.find(target);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+void ActionManager::unlink(Entry* e) {
+    if (!e->target) return;
+    index_.erase(e->target);
+    e->target = nullptr;
+    purgeNeeded_ = true;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -29,6 +35,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         e = entries_.back().get();
         e->target = target;
         e->paused = paused;
+        index_[target] = e;
     }
     e->actions.emplace_back(action);
     action->startWithTarget(target);
@@ -41,6 +48,7 @@ void ActionManager::removeAction(Action* action) {
             if (slot.get() != action) continue;
             RefPtr<Action> keep = std::move(slot);
             slot = nullptr;
+            e->hasEmptySlots = purgeNeeded_ = true;
             keep->stop();
             if (!updating_) purge();
             return;
@@ -78,7 +86,8 @@ std::vector<RefPtr<Action>> ActionManager::takeActions(Node* target) {
         if (slot) actions.push_back(std::move(slot));
         slot = nullptr;
     }
-    e->target = nullptr;
+    e->hasEmptySlots = true;
+    unlink(e);
     return actions;
 }
 
@@ -89,8 +98,11 @@ void ActionManager::removeAllActions() {
             if (slot) actions.push_back(std::move(slot));
             slot = nullptr;
         }
+        e->hasEmptySlots = true;
         e->target = nullptr;
     }
+    index_.clear();
+    purgeNeeded_ = true;
     for (auto& a : actions) a->stop();
     if (!updating_) purge();
 }
@@ -107,6 +119,13 @@ int ActionManager::numberOfRunningActionsInTarget(Node* target) const {
     if (!e) return 0;
     return static_cast<int>(std::count_if(e->actions.begin(), e->actions.end(),
                                           [](const RefPtr<Action>& a) { return bool(a); }));
+}
+
+int ActionManager::runningActionCount() const {
+    int n = 0;
+    for (const auto& e : entries_)
+        if (e->target) n += numberOfRunningActionsInTarget(e->target);
+    return n;
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -140,10 +159,10 @@ void ActionManager::update(float dt) {
     updating_ = true;
     // What runs this frame is fixed now: entries and actions added during the step (by a
     // call-back, say) wait for the next frame.
-    std::vector<std::pair<Entry*, size_t>> plan;
-    plan.reserve(entries_.size());
-    for (auto& e : entries_) plan.emplace_back(e.get(), e->actions.size());
-    for (auto [e, actionCount] : plan) {
+    // (The plan is a member only to keep its storage: update does not run nested.)
+    plan_.clear();
+    for (auto& e : entries_) plan_.emplace_back(e.get(), e->actions.size());
+    for (auto [e, actionCount] : plan_) {
         if (!e->target || e->paused) continue;
         RefPtr<Node> target(e->target);
         for (size_t k = 0; k < actionCount && e->target && !e->paused; ++k) {
@@ -153,6 +172,7 @@ void ActionManager::update(float dt) {
             // The step may have removed this action (slot emptied) or the target's entry.
             if (action->isDone() && e->actions[k].get() == action.get()) {
                 e->actions[k] = nullptr;
+                e->hasEmptySlots = purgeNeeded_ = true;
                 action->stop();
             }
         }
@@ -162,14 +182,19 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::purge() {
+    // Most frames end no action: nothing to sweep.
+    if (!purgeNeeded_) return;
     for (auto& e : entries_) {
+        if (!e->hasEmptySlots) continue;
+        e->hasEmptySlots = false;
         auto& a = e->actions;
         a.erase(std::remove(a.begin(), a.end(), RefPtr<Action>()), a.end());
-        if (a.empty()) e->target = nullptr;
+        if (a.empty()) unlink(e.get());
     }
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [](const std::unique_ptr<Entry>& e) { return !e->target; }),
                    entries_.end());
+    purgeNeeded_ = false;
 }
 
 }  // namespace eng

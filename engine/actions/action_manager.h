@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/actions/action.h"
@@ -33,6 +34,8 @@ class ActionManager {
     void removeAllActions();
     Action* getActionByTag(int tag, Node* target) const;
     int numberOfRunningActionsInTarget(Node* target) const;
+    // Running actions of all targets.
+    int runningActionCount() const;
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
@@ -50,14 +53,25 @@ class ActionManager {
         Node* target = nullptr;               // null once removed (purged after the step)
         std::vector<RefPtr<Action>> actions;  // null slots are purged after the step
         bool paused = false;
+        bool hasEmptySlots = false;
     };
     Entry* find(Node* target) const;
     // Takes every action of `target` out of its entry (which is then dropped by purge).
     std::vector<RefPtr<Action>> takeActions(Node* target);
     void purge();
 
-    std::vector<std::unique_ptr<Entry>> entries_;
+    // Drops the entry of `e->target` from the index and clears its target.
+    void unlink(Entry* e);
+
+    std::vector<std::unique_ptr<Entry>> entries_;  // in the order targets got their first action
+    // The entry of each target that has one (a node asks for its actions by itself: a scan of
+    // every entry each time made stopping the actions of a cleared piece cost the whole list).
+    std::unordered_map<const Node*, Entry*> index_;
+    // The frame's plan (entry, actions it had), kept to reuse its storage frame after frame.
+    std::vector<std::pair<Entry*, size_t>> plan_;
     bool updating_ = false;
+    // A slot or an entry has been emptied since the last purge.
+    bool purgeNeeded_ = false;
 };
 
 }  // namespace eng

@@ -16,9 +16,8 @@ class ActionInterval : public FiniteTimeAction {
     void startWithTarget(Node* target) override;
     void step(float dt) override { advance(dt); }
     bool isDone() const override { return done_; }
-    // Advances by `dt` seconds. Once done, returns the time left over past the end (which the
-    // next part of a sequence or the next repetition uses); 0 while still running.
-    virtual double advance(double dt);
+    // Once done, returns the time left over past the end; 0 while still running.
+    double advance(double dt) override;
     // Sets the target's state for progress `t` in [0, 1]; t == 1 is exactly the end value.
     virtual void update(float t) {}
     double elapsed() const { return elapsed_; }

@@ -36,14 +36,14 @@ void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     shown_ = -1;
     restored_ = false;
-    auto* sprite = dynamic_cast<Sprite*>(target);
-    if (!sprite) logWarning("Animate: target is not a sprite");
-    original_ = sprite ? sprite->displayFrame() : nullptr;
+    sprite_ = dynamic_cast<Sprite*>(target);
+    if (!sprite_) logWarning("Animate: target is not a sprite");
+    original_ = sprite_ ? sprite_->displayFrame() : nullptr;
     showFrame(0);  // the first frame at once
 }
 
 void Animate::showFrame(size_t index) {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = this->sprite();
     if (!sprite || !animation_ || index >= animation_->frames().size()) return;
     if (shown_ == static_cast<long>(index)) return;
     shown_ = static_cast<long>(index);
@@ -55,7 +55,7 @@ void Animate::update(float t) {
     const size_t count = animation_->frames().size();
     if (done_) {
         if (restore_) {
-            if (auto* sprite = dynamic_cast<Sprite*>(target_); sprite && original_)
+            if (Sprite* sprite = this->sprite(); sprite && original_)
                 sprite->setDisplayFrame(original_.get());
             restored_ = true;
         } else {
@@ -73,7 +73,7 @@ void Animate::update(float t) {
 void Animate::stop() {
     // Stopped before its end (removed, replaced): the sprite still gets its frame back.
     if (restore_ && !restored_ && target_ && original_) {
-        if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setDisplayFrame(original_.get());
+        if (Sprite* sprite = this->sprite()) sprite->setDisplayFrame(original_.get());
         restored_ = true;
     }
     ActionInterval::stop();

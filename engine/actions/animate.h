@@ -7,6 +7,8 @@
 
 namespace eng {
 
+class Sprite;
+
 // A list of sprite frames shown one after another, `delayPerUnit` seconds each.
 class Animation : public Ref {
   public:
@@ -39,9 +41,13 @@ class Animate : public ActionInterval {
   private:
     Animate(Animation* animation, bool restore);
     void showFrame(size_t index);
+    // The target as a sprite while the action runs (null once stopped, or for another node),
+    // looked up once at start rather than at every frame shown.
+    Sprite* sprite() const { return target_ ? sprite_ : nullptr; }
 
     RefPtr<Animation> animation_;
     bool restore_;
+    Sprite* sprite_ = nullptr;
     RefPtr<SpriteFrame> original_;
     long shown_ = -1;
     bool restored_ = false;

@@ -96,11 +96,13 @@ int HttpClient::timeoutForSmallRequests() const {
 }
 
 int HttpClient::dispatchResponses() {
+    std::unique_lock lock(mutex_);
+    // Asked every frame, mostly with nothing done: then no queue is made (its storage is a
+    // heap block even when empty).
+    if (done_.empty()) return 0;
     std::deque<Done> ready;
-    {
-        std::lock_guard lock(mutex_);
-        ready.swap(done_);
-    }
+    ready.swap(done_);
+    lock.unlock();
     // Outside the lock: a completion may send the next request.
     for (Done& d : ready) {
         if (d.onComplete) d.onComplete(d.response);

@@ -22,7 +22,7 @@ void Scheduler::addSystemHook(const std::string& key, std::function<void(float)>
 
 void Scheduler::removeSystemHook(const std::string& key) {
     for (auto& h : hooks_)
-        if (h->key == key) h->dead = true;
+        if (h->key == key) h->dead = purgeNeeded_ = true;
     if (!updating_) purge();
 }
 
@@ -56,7 +56,7 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused,
 void Scheduler::unscheduleUpdate(Ref* target) {
     for (auto* list : {&updates_, &pendingUpdates_})
         for (auto& u : *list)
-            if (u->target == target) u->dead = true;
+            if (u->target == target) u->dead = purgeNeeded_ = true;
     if (!updating_) purge();
 }
 
@@ -102,7 +102,7 @@ void Scheduler::scheduleOnce(Ref* target, const std::string& key, std::function<
 
 void Scheduler::unschedule(Ref* target, const std::string& key) {
     for (auto& t : timers_)
-        if (t->target == target && t->key == key) t->dead = true;
+        if (t->target == target && t->key == key) t->dead = purgeNeeded_ = true;
     if (!updating_) purge();
 }
 
@@ -112,20 +112,50 @@ bool Scheduler::isScheduled(Ref* target, const std::string& key) const {
     });
 }
 
+// --- The end of the frame --------------------------------------------------------------------
+void Scheduler::atFrameEnd(Ref* target, const std::string& key, std::function<void()> fn) {
+    if (!fn) return;
+    if (!updating_) {
+        RefPtr<Ref> keep(target);
+        fn();
+        return;
+    }
+    for (const auto& c : frameEnd_)
+        if (!c.dead && c.target == target && c.key == key) return;
+    frameEnd_.push_back(FrameEndCall{target, key, std::move(fn)});
+}
+
+void Scheduler::runFrameEndCalls() {
+    // By index: a call may ask for more, which run here too.
+    for (size_t i = 0; i < frameEnd_.size(); ++i) {
+        if (frameEnd_[i].dead) continue;
+        frameEnd_[i].dead = true;
+        RefPtr<Ref> keep(frameEnd_[i].target);
+        std::function<void()> fn = std::move(frameEnd_[i].fn);
+        fn();
+    }
+    frameEnd_.clear();
+}
+
 void Scheduler::unscheduleAllForTarget(Ref* target) {
     for (auto& t : timers_)
-        if (t->target == target) t->dead = true;
+        if (t->target == target) t->dead = purgeNeeded_ = true;
+    for (auto& c : frameEnd_)
+        if (c.target == target) c.dead = true;
     unscheduleUpdate(target);
 }
 
 void Scheduler::unscheduleAll() {
+    purgeNeeded_ = true;
     for (auto& t : timers_) t->dead = true;
+    for (auto& c : frameEnd_) c.dead = true;
     for (auto* list : {&updates_, &pendingUpdates_})
         for (auto& u : *list) u->dead = true;
     if (!updating_) purge();
 }
 
 void Scheduler::reset() {
+    purgeNeeded_ = true;
     for (auto& h : hooks_) h->dead = true;
     unscheduleAll();
 }
@@ -185,7 +215,7 @@ void Scheduler::update(float dt) {
         if (t->elapsed < due - kEpsilon) continue;
         const double elapsed = t->elapsed;
         if (t->once) {
-            t->dead = true;  // before the call, so that it may schedule the same key again
+            t->dead = purgeNeeded_ = true;  // before the call: it may schedule the key again
         } else {
             t->elapsed = due > 0 ? t->elapsed - due : 0;
             t->waitingDelay = false;
@@ -193,6 +223,8 @@ void Scheduler::update(float dt) {
         RefPtr<Ref> keep(t->target);
         t->fn(static_cast<float>(elapsed));
     }
+
+    runFrameEndCalls();
 
     updating_ = false;
     purge();
@@ -215,6 +247,9 @@ double Scheduler::secondsUntilNextWork() const {
 }
 
 void Scheduler::purge() {
+    // Most frames end nothing and schedule nothing.
+    if (!purgeNeeded_ && pendingUpdates_.empty()) return;
+    purgeNeeded_ = false;
     auto dead = [](const auto& e) { return e->dead; };
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), dead), hooks_.end());
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());

@@ -12,7 +12,8 @@ namespace eng {
 class ActionManager;
 
 // The frame's work, in this order: system hooks (e.g. HTTP completions), actions, per-frame
-// updates (by priority, then order of scheduling), timers (in order of scheduling).
+// updates (by priority, then order of scheduling), timers (in order of scheduling), then the
+// calls asked for the frame's end.
 // Targets are held during their call; entries added during a frame first run in the next one.
 class Scheduler {
   public:
@@ -46,7 +47,14 @@ class Scheduler {
     void unschedule(Ref* target, const std::string& key);
     bool isScheduled(Ref* target, const std::string& key) const;
 
-    // Removes the target's update and timers.
+    // --- The end of the frame -----------------------------------------------------------------
+    // `fn()` once when the frame being run ends (after its timers), so that work asked for many
+    // times in a frame (a label showing a counter, say) is done once, with the frame's last
+    // state. While a call for (target, key) waits, more calls for it are dropped; outside a
+    // frame `fn` runs at once. Calls asked for by these calls run in the same frame end.
+    void atFrameEnd(Ref* target, const std::string& key, std::function<void()> fn);
+
+    // Removes the target's update, timers and waiting frame-end calls.
     void unscheduleAllForTarget(Ref* target);
     // Removes every update and timer (system hooks stay).
     void unscheduleAll();
@@ -90,15 +98,25 @@ class Scheduler {
         bool waitingDelay = true;
         bool dead = false;
     };
+    struct FrameEndCall {
+        Ref* target;
+        std::string key;
+        std::function<void()> fn;
+        bool dead = false;
+    };
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
+    void runFrameEndCalls();
     void purge();
 
     std::vector<std::unique_ptr<Hook>> hooks_;
     std::vector<std::unique_ptr<UpdateEntry>> updates_, pendingUpdates_;
     std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<FrameEndCall> frameEnd_;
     ActionManager* actions_ = nullptr;
     unsigned long order_ = 0;
     bool updating_ = false;
+    // An entry has been marked dead since the last purge.
+    bool purgeNeeded_ = false;
 };
 
 }  // namespace eng

@@ -183,6 +183,39 @@ TEST(Scoring, AClassicRunOfThreeAtLevelElevenPaysAThousandAPiece) {
     EXPECT_EQ(game->scoreLabel->string(), "3000");
 }
 
+// How much a label's content version moves when its text goes from `from` straight to `to`.
+unsigned long versionsForOneChange(const eng::LabelTTF& like, const std::string& from,
+                                   const std::string& to) {
+    auto probe = eng::LabelTTF::create(from, like.fontName(), like.fontSize());
+    const unsigned long before = probe->contentVersion();
+    probe->setString(to);
+    return probe->contentVersion() - before;
+}
+
+TEST(Scoring, PiecesPaidInOneFrameShowTheFramesLastCountsInOneNewLabelPicture) {
+    ZimbleScene* game = newGame(ModeClassic);
+    game->level = 11;
+    world::setBoard(game, flow::board(sixes({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}})));
+    const int coinsBefore = ZimbleUser::sharedUser()->coin;
+    unsigned long scoreVersion = 0, coinVersion = 0;
+    std::string scoreText, coinText;
+    for (int frame = 0; frame < 60 && game->clearedCount == 0; ++frame) {
+        scoreVersion = game->scoreLabel->contentVersion();
+        coinVersion = game->sugarLabel->contentVersion();
+        scoreText = game->scoreLabel->string();
+        coinText = game->sugarLabel->string();
+        world::frames(1);
+    }
+    ASSERT_EQ(game->clearedCount, 4) << "a run of five: four leave in one frame, one forms";
+    EXPECT_EQ(game->scoreLabel->string(), std::to_string(game->score));
+    EXPECT_EQ(game->sugarLabel->string(), std::to_string(coinsBefore + 4));
+    // Each label was set once, straight to the frame's last count (no count in between).
+    EXPECT_EQ(game->scoreLabel->contentVersion() - scoreVersion,
+              versionsForOneChange(*game->scoreLabel, scoreText, game->scoreLabel->string()));
+    EXPECT_EQ(game->sugarLabel->contentVersion() - coinVersion,
+              versionsForOneChange(*game->sugarLabel, coinText, game->sugarLabel->string()));
+}
+
 TEST(Scoring, BlitzPaysFlatPiecesAndMultipliedSpecialsAndTalliesTheSecond) {
     ZimbleScene* game = newGame(ModeBlitz);
     game->gameTime = 12.5f;

@@ -1,7 +1,11 @@
-// Line counts, the shapes that make special pieces, and the look-ahead for moves.
+// Line counts, the shapes that make special pieces, the look-ahead for moves, and the quick
+// look that tells the clearing pass whether it has anything to do.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "Classes/ZimbleHead.h"
+#include "Classes/ZimbleSceneGrid.h"
 #include "tests/game/game_world.h"
 
 namespace {
@@ -163,4 +167,145 @@ TEST(ZimbleScene, GoldenPieceGivesItsNeighboursAMove) {
     EXPECT_EQ(game->predictCancelAllDirect(game->heads[6][0], false), 1);
     EXPECT_EQ(game->predictCancelAllDirect(game->heads[6][0], true), 0);
     EXPECT_FALSE(game->isNoMoreMove());
+}
+
+namespace {
+
+// A board of plain cells for the grid rules alone (no scene, no sprites).
+struct PlainPiece {
+    int type = 1;
+    int specialType = -1;
+    int moveState = 0;
+    const PlainPiece* exchangeHead = nullptr;
+    bool matched = false;
+};
+
+struct PlainBoard {
+    PlainPiece pieces[8][8];
+    PlainPiece* grid[8][8];
+    // Kinds alternate 6 and 7 (no line); every piece rests.
+    PlainBoard() {
+        for (int c = 0; c < 8; ++c) {
+            for (int r = 0; r < 8; ++r) {
+                pieces[c][r].type = 6 + (c + r) % 2;
+                grid[c][r] = &pieces[c][r];
+            }
+        }
+    }
+};
+
+// What the clearing pass would act on, piece by piece: one marked for removal, or a resting
+// one whose line count (or golden swap) says it clears.
+bool clearingWorkByPiece(const PlainBoard& b) {
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r) {
+            const PlainPiece* p = b.grid[c][r];
+            if (!p) continue;
+            if (p->moveState == 3) return true;
+            if (p->moveState == 0 && zimble_grid::anyCancel(b.grid, c, r, false) > 0) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(BoardGrid, ClearingWorkFindsLinesMarksAndSwappedGoldenPieces) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> kindOne;  // cells set to kind 1
+        void (*edit)(PlainBoard&);
+        bool work;
+    };
+    auto none = [](PlainBoard&) {};
+    const Case cases[] = {
+        {"alternating board", {}, none, false},
+        {"row of 3 at the right edge", {{5, 4}, {6, 4}, {7, 4}}, none, true},
+        {"column of 3 at the top", {{2, 5}, {2, 6}, {2, 7}}, none, true},
+        {"row of 3 on the bottom row", {{0, 0}, {1, 0}, {2, 0}}, none, true},
+        {"pair only", {{3, 3}, {4, 3}}, none, false},
+        // The top of one column and the bottom of the next are not a line.
+        {"column wrapping into the next", {{2, 6}, {2, 7}, {3, 0}}, none, false},
+        {"row wrapping into the next", {{6, 2}, {7, 2}, {0, 3}}, none, false},
+        {"a falling piece breaks the row",
+         {{1, 1}, {2, 1}, {3, 1}},
+         [](PlainBoard& b) { b.pieces[2][1].moveState = 2; },
+         false},
+        {"an empty cell breaks the column",
+         {{4, 2}, {4, 3}, {4, 4}},
+         [](PlainBoard& b) { b.grid[4][3] = nullptr; },
+         false},
+        {"a line of moving pieces",
+         {{1, 1}, {2, 1}, {3, 1}},
+         [](PlainBoard& b) {
+             for (int c = 1; c <= 3; ++c) b.pieces[c][1].moveState = 1;
+         },
+         false},
+        {"a piece marked for removal",
+         {},
+         [](PlainBoard& b) { b.pieces[7][7].moveState = 3; },
+         true},
+        {"a piece on its way out (state 4)",
+         {},
+         [](PlainBoard& b) { b.pieces[7][7].moveState = 4; },
+         false},
+        {"a resting swapped golden piece",
+         {},
+         [](PlainBoard& b) {
+             b.pieces[0][7] = PlainPiece{103, 103, 0, nullptr, true};
+         },
+         true},
+        {"a golden piece not swapped",
+         {},
+         [](PlainBoard& b) {
+             b.pieces[0][7] = PlainPiece{103, 103, 0, nullptr, false};
+         },
+         false},
+        {"a swapped golden piece still sliding",
+         {},
+         [](PlainBoard& b) {
+             b.pieces[0][7] = PlainPiece{103, 103, 1, nullptr, true};
+         },
+         false},
+        {"a bomb keeps its kind in a line",
+         {{3, 6}, {4, 6}, {5, 6}},
+         [](PlainBoard& b) { b.pieces[4][6].specialType = 101; },
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlainBoard b;
+        for (auto [c, r] : k.kindOne) b.pieces[c][r].type = 1;
+        k.edit(b);
+        EXPECT_EQ(clearingWorkByPiece(b), k.work) << "the case itself";
+        EXPECT_EQ(zimble_grid::clearingWork(b.grid), k.work);
+    }
+}
+
+TEST(BoardGrid, ClearingWorkAgreesWithThePieceByPieceScanOnRandomBoards) {
+    std::mt19937 random(2026);
+    int withWork = 0, without = 0;
+    for (int round = 0; round < 4000; ++round) {
+        PlainBoard b;
+        const unsigned kinds = 4 + round % 4;  // the fewer kinds, the more lines
+        for (int c = 0; c < 8; ++c) {
+            for (int r = 0; r < 8; ++r) {
+                PlainPiece& p = b.pieces[c][r];
+                const unsigned roll = random() % 200;
+                p.type = static_cast<int>(random() % kinds) + 1;
+                p.moveState = roll < 150 ? 0 : roll < 170 ? 1 : roll < 197 ? 2 : roll < 198 ? 3 : 4;
+                if (random() % 50 == 0) {
+                    p.type = p.specialType = 103;
+                    p.matched = random() % 2 == 0;
+                }
+                if (random() % 25 == 0) b.grid[c][r] = nullptr;
+            }
+        }
+        const bool expected = clearingWorkByPiece(b);
+        ASSERT_EQ(zimble_grid::clearingWork(b.grid), expected) << "round " << round;
+        ++(expected ? withWork : without);
+    }
+    // Both answers come up often enough for the comparison to mean something.
+    EXPECT_GT(withWork, 400);
+    EXPECT_GT(without, 400);
 }

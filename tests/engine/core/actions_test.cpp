@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "engine/actions/action_manager.h"
 #include "engine/scene/node.h"
 
 namespace eng::testing {
@@ -406,6 +407,37 @@ TEST_F(ActionsTest, ActionsOfANodeFreedWhileRunningAreDropped) {
     }
     EXPECT_EQ(Ref::liveCount(), before);
     frames(2);
+}
+
+// A finite action of its own kind, not a timed one: done after `steps` steps.
+class CountedSteps : public FiniteTimeAction {
+  public:
+    explicit CountedSteps(int steps) : FiniteTimeAction(0), left_(steps) {}
+    void step(float dt) override {
+        times.push_back(dt);
+        --left_;
+    }
+    bool isDone() const override { return left_ <= 0; }
+    RefPtr<Action> clone() const override { return makeRef<CountedSteps>(left_); }
+    std::vector<float> times;
+
+  private:
+    int left_;
+};
+
+TEST_F(ActionsTest, AnUntimedFiniteActionInASequenceIsSteppedEachFrameAndLeavesNoTime) {
+    Scene* scene = stage();
+    RefPtr<Node> node = Node::create();
+    scene->addChild(node);
+    auto counted = makeRef<CountedSteps>(3);
+    int calledAt = -1, frame = 0;
+    node->runAction(Sequence::create({counted, CallFunc::create([&] { calledAt = frame; })}));
+    EXPECT_EQ(Director::shared().actionManager().runningActionCount(), 1);
+    for (frame = 1; frame <= 5; ++frame) frames(1);
+    EXPECT_EQ(counted->times, std::vector<float>(3, kFrame));
+    EXPECT_EQ(calledAt, 3) << "the next part runs in the frame the counted one ends";
+    EXPECT_EQ(node->numberOfRunningActions(), 0);
+    EXPECT_EQ(Director::shared().actionManager().runningActionCount(), 0);
 }
 
 }  // namespace

@@ -55,6 +55,63 @@ TEST_F(SchedulerTest, OneFrameRunsHooksActionsUpdatesThenTimers) {
     EXPECT_TRUE(s.hasSystemHook("http"));
 }
 
+TEST_F(SchedulerTest, FrameEndCallsRunOnceAfterTheTimersOrAtOnceOutsideAFrame) {
+    Scene* scene = stage();
+    Scheduler& s = Director::shared().scheduler();
+    std::vector<std::string> log;
+    int value = 0;
+    auto show = [&](const char* key) {
+        s.atFrameEnd(scene, key,
+                     [&, key] { log.push_back(std::string(key) + std::to_string(value)); });
+    };
+    show("a");
+    EXPECT_EQ(log, std::vector<std::string>{"a0"}) << "no frame runs: at once";
+    log.clear();
+
+    // Asked three times in a frame, from an action and a timer: once, with the last value.
+    scene->runAction(CallFunc::create([&] {
+        value = 1;
+        show("a");
+        show("b");
+    }));
+    scene->scheduleOnce(
+        [&] {
+            value = 2;
+            show("a");
+            log.push_back("timer");
+        },
+        0, "t");
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "a2", "b2"}));
+    log.clear();
+
+    // One asked by a frame-end call runs in the same frame's end; its own key again, too.
+    int rounds = 0;
+    scene->runAction(CallFunc::create([&] {
+        s.atFrameEnd(scene, "chain", [&] {
+            log.push_back("first");
+            if (++rounds == 1) s.atFrameEnd(scene, "chain", [&] { log.push_back("again"); });
+            show("c");
+        });
+    }));
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "again", "c2"}));
+    log.clear();
+    frames(1);
+    EXPECT_TRUE(log.empty()) << "nothing is left over for the next frame";
+
+    // A target cleaned up before the frame ends loses its waiting calls; others keep theirs.
+    RefPtr<Node> gone = Node::create();
+    scene->addChild(gone);
+    scene->runAction(CallFunc::create([&] {
+        s.atFrameEnd(gone.get(), "x", [&] { log.push_back("gone"); });
+        show("kept");
+        gone->cleanup();
+    }));
+    frames(1);
+    EXPECT_EQ(log, std::vector<std::string>{"kept2"});
+}
+
 TEST_F(SchedulerTest, ScheduleOnceFiresOnceAtItsFrameAndIsDroppedByCleanup) {
     Scene* scene = stage();
     RefPtr<Node> kept = Node::create(), struck = Node::create();
