@@ -313,6 +313,16 @@ SDL_FPoint SceneRenderer::toScreen(Vec2 p) const {
             static_cast<float>(viewport_.y) + (designH_ - p.y) * scale_};
 }
 
+bool SceneRenderer::planQuad(const QuadVertex* quad) {
+    SDL_FPoint p[4];
+    Vec2 uv[4];
+    for (int c = 0; c < 4; ++c) {
+        p[c] = toScreen(quad[c].pos);
+        uv[c] = quad[c].uv;
+    }
+    return blit_.plan(p, uv);
+}
+
 void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
     if (!node->isVisible()) return;
     Renderer& out = collector();
@@ -446,14 +456,7 @@ uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
         const int texH = item.texture ? item.texture->pixelsHigh() : 0;
         const size_t quadCount = item.quads.size() / 4;
         for (size_t q = 0; q < quadCount; ++q) {
-            const QuadVertex* quad = &item.quads[q * 4];
-            SDL_FPoint p[4];
-            Vec2 uv[4];
-            for (int c = 0; c < 4; ++c) {
-                p[c] = toScreen(quad[c].pos);
-                uv[c] = quad[c].uv;
-            }
-            if (!blit_.plan(p, uv)) {
+            if (!planQuad(&item.quads[q * 4])) {
                 h = mixWord(h, 1);  // covers nothing
                 continue;
             }
@@ -471,8 +474,10 @@ uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
             // Turned or skewed: any change of the corners may move a texel.
             h = mixWord(h, 2);
             for (int c = 0; c < 4; ++c) {
-                h = mixWord(h, bitsOf(p[c].x, p[c].y));
-                h = mixWord(h, bitsOf(uv[c].x, uv[c].y));
+                const QuadVertex& corner = item.quads[q * 4 + size_t(c)];
+                const SDL_FPoint p = toScreen(corner.pos);
+                h = mixWord(h, bitsOf(p.x, p.y));
+                h = mixWord(h, bitsOf(corner.uv.x, corner.uv.y));
             }
         }
     }
@@ -519,16 +524,9 @@ bool SceneRenderer::addDifferences(const Drawn& d, const Drawn& old) {
             bool turned[2] = {false, false};
             int left[2] = {0, 0}, top[2] = {0, 0};
             for (int side = 0; side < 2; ++side) {
-                const QuadVertex* quad = &(side == 0 ? was : item).quads[q * 4];
                 std::vector<int>& across = side == 0 ? oldAcross_ : across_;
                 std::vector<int>& down = side == 0 ? oldDown_ : down_;
-                SDL_FPoint p[4];
-                Vec2 uv[4];
-                for (int c = 0; c < 4; ++c) {
-                    p[c] = toScreen(quad[c].pos);
-                    uv[c] = quad[c].uv;
-                }
-                if (!blit_.plan(p, uv)) {
+                if (!planQuad(&(side == 0 ? was : item).quads[q * 4])) {
                     across.clear();
                     down.clear();
                     continue;
@@ -581,14 +579,8 @@ const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
     const SDL_Surface* picture = item.texture->surface();
     if (!picture || picture->format->BytesPerPixel != 4 || picture->format->Amask != 0xFF000000u)
         return d.opaque;
-    SDL_FPoint p[4];
-    Vec2 uv[4];
-    for (int c = 0; c < 4; ++c) {
-        p[c] = toScreen(item.quads[size_t(c)].pos);
-        uv[c] = item.quads[size_t(c)].uv;
-    }
     int left = 0, top = 0;
-    if (!blit_.plan(p, uv) ||
+    if (!planQuad(item.quads.data()) ||
         !blit_.uprightTexels(picture->w, picture->h, visible_, across_, down_, left, top) ||
         across_.empty() || down_.empty())
         return d.opaque;
@@ -784,14 +776,7 @@ void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
         const SDL_Color c{item.color.r, item.color.g, item.color.b, item.opacity};
         const size_t quadCount = item.quads.size() / 4;
         for (size_t q = 0; q < quadCount; ++q) {
-            const QuadVertex* quad = &item.quads[q * 4];
-            SDL_FPoint p[4];
-            Vec2 uv[4];
-            for (int k = 0; k < 4; ++k) {
-                p[k] = toScreen(quad[k].pos);
-                uv[k] = quad[k].uv;
-            }
-            if (blit_.plan(p, uv))
+            if (planQuad(&item.quads[q * 4]))
                 blit_.draw(target_, clip, picture, c, &item.texture->alphaSpans());
         }
         ++stats_.spritesDrawn;

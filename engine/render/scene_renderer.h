@@ -81,6 +81,8 @@ class SceneRenderer {
     // Fills `r` of the target with opaque black.
     void clear(const SDL_Rect& r);
     SDL_FPoint toScreen(Vec2 designPoint) const;
+    // Readies blit_ for one quad of four corners (design points): false if it covers nothing.
+    bool planQuad(const QuadVertex* quad);
     void visit(Node* node, const AffineTransform& parentWorld);
     // This frame's items, node by node, into now_ (with their bounds in itemBounds_).
     void collect(const SDL_Rect& viewport);
