@@ -206,6 +206,32 @@ void BM_DrawPlaying(benchmark::State& state) {
     director.resetForTests();
 }
 
+// 40 s of a Classic game left alone in the same window: the time bar shrinking, the hints
+// showing and idle pieces blinking now and then.
+void BM_DrawIdle(benchmark::State& state) {
+    ZimbleScene* game = startGame(kRestingBoard, 896);
+    eng::Director& director = eng::Director::shared();
+    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
+    const SDL_Rect viewport{0, 0, 560, 896};
+    eng::SceneRenderer renderer;
+    game->gameTime = 10;        // 90 s left: the game goes on throughout
+    game->lastActionTime = 10;  // pieces blink now and then, as they do when left alone
+    renderer.render(director.runningScene(), window, viewport);
+    long frames = 0, pixels = 0, quiet = 0;
+    for (auto _ : state) {
+        director.mainLoop(kFrame);
+        if (renderer.render(director.runningScene(), window, viewport).empty()) ++quiet;
+        pixels += renderer.lastStats().pixelsRedrawn;
+        ++frames;
+    }
+    if (pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
+    state.counters["pixelsRedrawn/frame"] =
+        static_cast<double>(pixels) / static_cast<double>(frames);
+    state.counters["quietFrames"] = static_cast<double>(quiet);
+    SDL_FreeSurface(window);
+    director.resetForTests();
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameRestingBoard)->Unit(benchmark::kMicrosecond);
@@ -214,5 +240,6 @@ BENCHMARK(BM_FrameGoldenBlast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameClassicIdle)->Unit(benchmark::kMillisecond);
 // 40 s of play: the same frames every run.
 BENCHMARK(BM_DrawPlaying)->Iterations(2400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

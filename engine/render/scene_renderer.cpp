@@ -100,6 +100,78 @@ bool largestOpaque(const SDL_Surface* s, int u0, int u1, int v0, int v1, int out
     return best > 0;
 }
 
+// More runs than this along one axis are taken as the one run from the first to the last.
+constexpr size_t kMaxRuns = 4;
+// Nodes whose old and new bounds cover fewer pixels than this are redrawn whole.
+constexpr long kMinCompared = 32 * 32;
+// More rectangles than this for one node are taken as their union.
+constexpr size_t kMaxDifferences = 8;
+
+// Runs of one axis's pixels (as [from, to) pairs into `runs`, at most kMaxRuns: past that one
+// run from the first to the last) where two upright quads' texel tables differ: a texel
+// changed, or only one of them covers the pixel. `hullFrom` and `hullTo` get the pixels
+// either covers. Tables are empty where a quad covers nothing.
+void differingRuns(const std::vector<int>& a, int aFirst, const std::vector<int>& b, int bFirst,
+                   std::vector<int>& runs, int& hullFrom, int& hullTo) {
+    runs.clear();
+    const int aEnd = aFirst + int(a.size()), bEnd = bFirst + int(b.size());
+    if (a.empty() && b.empty()) {
+        hullFrom = hullTo = 0;
+        return;
+    }
+    hullFrom = a.empty() ? bFirst : b.empty() ? aFirst : std::min(aFirst, bFirst);
+    hullTo = a.empty() ? bEnd : b.empty() ? aEnd : std::max(aEnd, bEnd);
+    if (aFirst == bFirst && a == b) return;  // often so along the axis a sprite did not move
+    auto differs = [&](int p) {
+        const bool inA = p >= aFirst && p < aEnd, inB = p >= bFirst && p < bEnd;
+        return !(inA && inB && a[size_t(p - aFirst)] == b[size_t(p - bFirst)]);
+    };
+    int open = -1;  // start of the run being gathered
+    for (int p = hullFrom; p < hullTo; ++p) {
+        const bool d = differs(p);
+        if (d && open < 0) {
+            if (runs.size() == 2 * kMaxRuns) {
+                // Too many: one run to the last differing pixel, found from the far end.
+                int last = hullTo;
+                while (!differs(last - 1)) --last;
+                runs.erase(runs.begin() + 1, runs.end());
+                runs.push_back(last);
+                return;
+            }
+            open = p;
+        } else if (!d && open >= 0) {
+            runs.push_back(open);
+            runs.push_back(p);
+            open = -1;
+        }
+    }
+    if (open >= 0) {
+        runs.push_back(open);
+        runs.push_back(hullTo);
+    }
+}
+
+// Whether a quad showing the same texels moved or was stretched along a screen axis that
+// shows more than kMaxRuns of them: nearly every pixel along it then shows another texel, so
+// comparing its pixels is not worth the work (a moving or pulsing sprite).
+bool changesAllOver(const QuadVertex* was, const QuadVertex* now) {
+    for (int c = 0; c < 4; ++c)
+        if (!(was[c].uv == now[c].uv)) return false;
+    auto texels = [&](int c) {
+        return std::fabs(now[c].uv.x - now[0].uv.x) + std::fabs(now[c].uv.y - now[0].uv.y);
+    };
+    // Upright on the screen, the edge from corner 0 to 1 runs across it or down it.
+    const bool acrossFirst =
+        std::fabs(now[1].pos.x - now[0].pos.x) >= std::fabs(now[1].pos.y - now[0].pos.y);
+    const float alongX = acrossFirst ? texels(1) : texels(3);
+    const float alongY = acrossFirst ? texels(3) : texels(1);
+    auto extent = [](const QuadVertex* q, float Vec2::*axis) {
+        return std::minmax({q[0].pos.*axis, q[1].pos.*axis, q[2].pos.*axis, q[3].pos.*axis});
+    };
+    return (alongX > float(kMaxRuns) && extent(was, &Vec2::x) != extent(now, &Vec2::x)) ||
+           (alongY > float(kMaxRuns) && extent(was, &Vec2::y) != extent(now, &Vec2::y));
+}
+
 bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 
 SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
@@ -131,6 +203,8 @@ void subtract(const SDL_Rect& r, const SDL_Rect& hole, std::vector<SDL_Rect>& ou
 
 // Nodes smaller than this (pixels) are not worth asking whether they hide anything.
 constexpr long kMinCover = 32 * 32;
+// Parts of pictures whose opaque rectangle is remembered.
+constexpr size_t kOpaqueTexelsKept = 64;
 // A change cut into more pieces than this is left as it is by further covers.
 constexpr size_t kMaxPieces = 24;
 
@@ -153,17 +227,18 @@ void mergeRects(std::vector<SDL_Rect>& rects, const SDL_Rect& within,
         for (const auto& c : cells)
             if (!emptyRect(c)) rects.push_back(c);
     }
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (size_t i = 0; i < rects.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < rects.size(); ++j) {
-                if (overlaps(rects[i], rects[j])) {
-                    rects[i] = unite(rects[i], rects[j]);
-                    rects.erase(rects.begin() + static_cast<long>(j));
-                    merged = true;
-                    break;
-                }
+    // Each rectangle in turn takes in all it overlaps, looking again after each union (which
+    // may reach one already passed). A rectangle grows only in its turn, after which it
+    // overlaps none: at the end no two overlap.
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = 0; j < rects.size();) {
+            if (j != i && overlaps(rects[i], rects[j])) {
+                rects[i] = unite(rects[i], rects[j]);
+                rects.erase(rects.begin() + static_cast<long>(j));
+                if (j < i) --i;
+                j = 0;
+            } else {
+                ++j;
             }
         }
     }
@@ -225,6 +300,8 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::invalidate() {
     valid_ = false;
     drawn_.clear();
+    opaqueTexels_.clear();
+    nextOpaqueSlot_ = 0;
 }
 
 void SceneRenderer::clear(const SDL_Rect& r) {
@@ -234,6 +311,16 @@ void SceneRenderer::clear(const SDL_Rect& r) {
 SDL_FPoint SceneRenderer::toScreen(Vec2 p) const {
     return {static_cast<float>(viewport_.x) + p.x * scale_,
             static_cast<float>(viewport_.y) + (designH_ - p.y) * scale_};
+}
+
+bool SceneRenderer::planQuad(const QuadVertex* quad) {
+    SDL_FPoint p[4];
+    Vec2 uv[4];
+    for (int c = 0; c < 4; ++c) {
+        p[c] = toScreen(quad[c].pos);
+        uv[c] = quad[c].uv;
+    }
+    return blit_.plan(p, uv);
 }
 
 void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
@@ -256,6 +343,9 @@ void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
             v.next = uint32_t(long(v.next) + recordShift);
             now.push_back(v);
         }
+        if (was.itemEnd > was.itemBegin)
+            copies_.push_back(
+                {was.itemBegin, uint32_t(out.itemCount()), was.itemEnd - was.itemBegin});
         for (uint32_t i = was.itemBegin; i < was.itemEnd; ++i) out.appendCopy(items[i]);
         cursor_ = was.next;
         return;
@@ -282,37 +372,58 @@ void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
     if (matched) cursor_ = lastNext;  // past the rest of its old subtree
 }
 
+uint64_t SceneRenderer::itemHash(const DrawItem& item, SDL_Rect& b, const SDL_Rect& vp) const {
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    uint64_t h = kHashSeed;
+    for (const QuadVertex& v : item.quads) {
+        const SDL_FPoint sp = toScreen(v.pos);
+        minX = std::min(minX, sp.x);
+        maxX = std::max(maxX, sp.x);
+        minY = std::min(minY, sp.y);
+        maxY = std::max(maxY, sp.y);
+        h = mixWord(h, bitsOf(sp.x, sp.y));
+        h = mixWord(h, bitsOf(v.uv.x, v.uv.y));
+    }
+    // The blitter covers the pixels whose centres lie inside the quad: within these, with
+    // half a pixel to spare for its corners' rounding.
+    const SDL_Rect raw{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+                       static_cast<int>(std::ceil(maxX) - std::floor(minX)),
+                       static_cast<int>(std::ceil(maxY) - std::floor(minY))};
+    b = SDL_Rect{0, 0, 0, 0};
+    if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
+    // Pictures not decoded yet start now, all of this frame's side by side.
+    if (item.texture && !emptyRect(b)) item.texture->prepare();
+    h = mixWord(h, (uint32_t(item.color.r) << 24) | (uint32_t(item.color.g) << 16) |
+                       (uint32_t(item.color.b) << 8) | item.opacity);
+    h = mixWord(h, reinterpret_cast<uintptr_t>(item.texture));
+    return mixWord(h, item.contentVersion);
+}
+
 void SceneRenderer::collect(const SDL_Rect& vp) {
     const auto items = collector().items();
-    itemBounds_.resize(items.size());
+    std::vector<SDL_Rect>& bounds = itemBounds_[current_];
+    std::vector<uint64_t>& hashes = itemHashes_[current_];
+    const std::vector<SDL_Rect>& lastBounds = itemBounds_[current_ ^ 1];
+    const std::vector<uint64_t>& lastHashes = itemHashes_[current_ ^ 1];
+    bounds.resize(items.size());
+    hashes.resize(items.size());
     now_.clear();
+    size_t copy = 0;  // the next run of copied items
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& item = items[i];
-        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-        uint64_t h = kHashSeed;
-        for (const QuadVertex& v : item.quads) {
-            const SDL_FPoint sp = toScreen(v.pos);
-            minX = std::min(minX, sp.x);
-            maxX = std::max(maxX, sp.x);
-            minY = std::min(minY, sp.y);
-            maxY = std::max(maxY, sp.y);
-            h = mixWord(h, bitsOf(sp.x, sp.y));
-            h = mixWord(h, bitsOf(v.uv.x, v.uv.y));
+        while (copy < copies_.size() && copies_[copy].to + copies_[copy].count <= i) ++copy;
+        uint64_t h;
+        SDL_Rect b;
+        if (copy < copies_.size() && copies_[copy].to <= i) {
+            // Drawn last frame just so: the same bounds and hash (its picture was prepared).
+            const size_t from = copies_[copy].from + (i - copies_[copy].to);
+            b = lastBounds[from];
+            h = lastHashes[from];
+        } else {
+            h = itemHash(item, b, vp);
         }
-        const SDL_Rect raw{static_cast<int>(std::floor(minX)) - 1,
-                           static_cast<int>(std::floor(minY)) - 1,
-                           static_cast<int>(std::ceil(maxX) - std::floor(minX)) + 2,
-                           static_cast<int>(std::ceil(maxY) - std::floor(minY)) + 2};
-        SDL_Rect b{0, 0, 0, 0};
-        if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
-        itemBounds_[i] = b;
-        // Pictures not decoded yet start now, all of this frame's side by side.
-        if (item.texture && !emptyRect(b)) item.texture->prepare();
-
-        h = mixWord(h, (uint32_t(item.color.r) << 24) | (uint32_t(item.color.g) << 16) |
-                           (uint32_t(item.color.b) << 8) | item.opacity);
-        h = mixWord(h, reinterpret_cast<uintptr_t>(item.texture));
-        h = mixWord(h, item.contentVersion);
+        bounds[i] = b;
+        hashes[i] = h;
         // A node's items come one after another (its draw() makes them all).
         if (now_.empty() || now_.back().id != item.nodeId) {
             Drawn d;
@@ -345,14 +456,7 @@ uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
         const int texH = item.texture ? item.texture->pixelsHigh() : 0;
         const size_t quadCount = item.quads.size() / 4;
         for (size_t q = 0; q < quadCount; ++q) {
-            const QuadVertex* quad = &item.quads[q * 4];
-            SDL_FPoint p[4];
-            Vec2 uv[4];
-            for (int c = 0; c < 4; ++c) {
-                p[c] = toScreen(quad[c].pos);
-                uv[c] = quad[c].uv;
-            }
-            if (!blit_.plan(p, uv)) {
+            if (!planQuad(&item.quads[q * 4])) {
                 h = mixWord(h, 1);  // covers nothing
                 continue;
             }
@@ -370,8 +474,10 @@ uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
             // Turned or skewed: any change of the corners may move a texel.
             h = mixWord(h, 2);
             for (int c = 0; c < 4; ++c) {
-                h = mixWord(h, bitsOf(p[c].x, p[c].y));
-                h = mixWord(h, bitsOf(uv[c].x, uv[c].y));
+                const QuadVertex& corner = item.quads[q * 4 + size_t(c)];
+                const SDL_FPoint p = toScreen(corner.pos);
+                h = mixWord(h, bitsOf(p.x, p.y));
+                h = mixWord(h, bitsOf(corner.uv.x, corner.uv.y));
             }
         }
     }
@@ -396,6 +502,69 @@ bool SceneRenderer::samePixels(Drawn& d, const Drawn& old) {
     return same;
 }
 
+bool SceneRenderer::addDifferences(const Drawn& d, const Drawn& old) {
+    // Small nodes are cheaper to redraw than to compare.
+    if (d.itemCount != old.itemCount || area(d.bounds) + area(old.bounds) < kMinCompared)
+        return false;
+    const auto items = collector().items();
+    const auto oldItems = collectors_[current_ ^ 1].items();
+    differing_.clear();
+    for (uint32_t k = 0; k < d.itemCount; ++k) {
+        const DrawItem& item = items[d.firstItem + k];
+        const DrawItem& was = oldItems[old.firstItem + k];
+        // A tint, an opacity or another picture changes every pixel it covers.
+        if (!item.texture || item.texture != was.texture || !(item.color == was.color) ||
+            item.opacity != was.opacity || item.contentVersion != was.contentVersion ||
+            item.quads.size() != was.quads.size())
+            return false;
+        const int texW = item.texture->pixelsWide(), texH = item.texture->pixelsHigh();
+        for (size_t q = 0; q < item.quads.size() / 4; ++q) {
+            if (changesAllOver(&was.quads[q * 4], &item.quads[q * 4])) return false;
+            // What each pixel of the old quad and of the new one shows.
+            bool turned[2] = {false, false};
+            int left[2] = {0, 0}, top[2] = {0, 0};
+            for (int side = 0; side < 2; ++side) {
+                std::vector<int>& across = side == 0 ? oldAcross_ : across_;
+                std::vector<int>& down = side == 0 ? oldDown_ : down_;
+                if (!planQuad(&(side == 0 ? was : item).quads[q * 4])) {
+                    across.clear();
+                    down.clear();
+                    continue;
+                }
+                if (!blit_.uprightTexels(texW, texH, visible_, across, down, left[side], top[side]))
+                    return false;  // turned or skewed on the screen
+                turned[side] = blit_.turned();
+                if (across.empty() || down.empty()) {
+                    across.clear();
+                    down.clear();
+                }
+            }
+            // The same pixels mean the same texels only within one way of reading the picture.
+            if (!oldAcross_.empty() && !across_.empty() && turned[0] != turned[1]) return false;
+            int x0, x1, y0, y1;
+            differingRuns(oldAcross_, left[0], across_, left[1], runsX_, x0, x1);
+            differingRuns(oldDown_, top[0], down_, top[1], runsY_, y0, y1);
+            // A pixel whose column and row both show the same texels as before is unchanged:
+            // what differs lies in the differing columns or the differing rows.
+            for (size_t r = 0; r < runsX_.size(); r += 2)
+                differing_.push_back({runsX_[r], y0, runsX_[r + 1] - runsX_[r], y1 - y0});
+            for (size_t r = 0; r < runsY_.size(); r += 2)
+                differing_.push_back({x0, runsY_[r], x1 - x0, runsY_[r + 1] - runsY_[r]});
+        }
+    }
+    long total = 0;
+    if (differing_.size() > kMaxDifferences) {
+        SDL_Rect all{0, 0, 0, 0};
+        for (const SDL_Rect& r : differing_) all = unite(all, r);
+        differing_.assign(1, all);
+    }
+    for (const SDL_Rect& r : differing_) total += area(r);
+    if (total >= area(d.bounds) + area(old.bounds)) return false;
+    for (const SDL_Rect& r : differing_)
+        if (!emptyRect(r)) changes_.push_back({r, d.order, old.order});
+    return true;
+}
+
 const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
     if (d.opaqueKnown) return d.opaque;
     d.opaque = SDL_Rect{0, 0, 0, 0};
@@ -410,14 +579,8 @@ const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
     const SDL_Surface* picture = item.texture->surface();
     if (!picture || picture->format->BytesPerPixel != 4 || picture->format->Amask != 0xFF000000u)
         return d.opaque;
-    SDL_FPoint p[4];
-    Vec2 uv[4];
-    for (int c = 0; c < 4; ++c) {
-        p[c] = toScreen(item.quads[size_t(c)].pos);
-        uv[c] = item.quads[size_t(c)].uv;
-    }
     int left = 0, top = 0;
-    if (!blit_.plan(p, uv) ||
+    if (!planQuad(item.quads.data()) ||
         !blit_.uprightTexels(picture->w, picture->h, visible_, across_, down_, left, top) ||
         across_.empty() || down_.empty())
         return d.opaque;
@@ -428,7 +591,31 @@ const SDL_Rect& SceneRenderer::opaqueRect(Drawn& d) {
     const auto [v0, v1] =
         std::minmax((turned ? across_ : down_).front(), (turned ? across_ : down_).back());
     int t[4];  // u0, u1, v0, v1
-    if (!largestOpaque(picture, u0, u1, v0, v1, t, heights_, stack_)) return d.opaque;
+    const int shown[4] = {u0, u1, v0, v1};
+    const OpaqueTexels* known = nullptr;
+    for (const OpaqueTexels& o : opaqueTexels_)
+        if (o.texture == item.texture && std::equal(shown, shown + 4, o.shown) &&
+            o.texW == picture->w && o.texH == picture->h && o.key == item.texture->key()) {
+            known = &o;
+            break;
+        }
+    if (known) {
+        std::copy(known->opaque, known->opaque + 4, t);
+    } else {
+        OpaqueTexels o{item.texture, item.texture->key(), picture->w,
+                       picture->h,   {u0, u1, v0, v1},    {1, 0, 0, 0}};
+        if (largestOpaque(picture, u0, u1, v0, v1, t, heights_, stack_))
+            std::copy(t, t + 4, o.opaque);
+        else
+            std::copy(o.opaque, o.opaque + 4, t);
+        if (opaqueTexels_.size() < kOpaqueTexelsKept) {
+            opaqueTexels_.push_back(std::move(o));
+        } else {
+            opaqueTexels_[nextOpaqueSlot_] = std::move(o);
+            nextOpaqueSlot_ = (nextOpaqueSlot_ + 1) % kOpaqueTexelsKept;
+        }
+    }
+    if (t[0] > t[1]) return d.opaque;
     int x0, x1, y0, y1;
     pixelsShowing(across_, left, turned ? t[2] : t[0], turned ? t[3] : t[1], x0, x1);
     pixelsShowing(down_, top, turned ? t[0] : t[2], turned ? t[1] : t[3], y0, y1);
@@ -456,6 +643,7 @@ void SceneRenderer::findChanges() {
                 cover(i, i);
                 continue;
             }
+            if (addDifferences(now_[i], drawn_[i])) continue;
             add(drawn_[i].bounds, i, i);
             add(now_[i].bounds, i, i);
         }
@@ -486,17 +674,13 @@ void SceneRenderer::findChanges() {
             add(d->bounds, d->order, kNone);
             ++j;
         } else {
-            if (samePixels(*d, *old)) {
-                kept_.push_back({d->order, old->order, d->bounds});
-            } else {
-                add(old->bounds, d->order, old->order);
-                add(d->bounds, d->order, old->order);
-            }
+            kept_.push_back({d->order, old->order, d->bounds, samePixels(*d, *old)});
             ++i;
             ++j;
         }
     }
-    // Unchanged nodes must keep their relative drawing order; those that don't are redrawn.
+    // Nodes drawn in both frames must keep their relative drawing order to be left alone (if
+    // unchanged) or redrawn only where they changed; those that don't are redrawn whole.
     std::sort(kept_.begin(), kept_.end(),
               [](const Kept& a, const Kept& b) { return a.newOrder < b.newOrder; });
     oldOrders_.clear();
@@ -504,13 +688,21 @@ void SceneRenderer::findChanges() {
     longestIncreasing(oldOrders_, stay_, tails_, prev_);
     size_t s = 0;
     for (size_t k = 0; k < kept_.size(); ++k) {
-        if (s < stay_.size() && stay_[s] == k) {
-            ++s;
-            now_[kept_[k].newOrder].kept = true;
-            cover(kept_[k].newOrder, kept_[k].oldOrder);
+        const Kept& m = kept_[k];
+        const bool stays = s < stay_.size() && stay_[s] == k;
+        if (stays) ++s;
+        if (m.same) {
+            if (stays) {
+                now_[m.newOrder].kept = true;
+                cover(m.newOrder, m.oldOrder);
+            } else {
+                add(m.bounds, m.newOrder, m.oldOrder);
+            }
             continue;
         }
-        add(kept_[k].bounds, kept_[k].newOrder, kept_[k].oldOrder);
+        if (stays && addDifferences(now_[m.newOrder], drawn_[m.oldOrder])) continue;
+        add(drawn_[m.oldOrder].bounds, m.newOrder, m.oldOrder);
+        add(m.bounds, m.newOrder, m.oldOrder);
     }
     hideCovered();
 }
@@ -529,12 +721,19 @@ void SceneRenderer::hideCovered() {
             continue;
         }
         pieces_.assign(1, c.rect);
-        for (const Kept& k : covers_) {
+        // Covers keep their order in both frames, so those above the change in both are the
+        // ones after the later of two places.
+        auto k = covers_.begin();
+        if (c.newOrder != kNone)
+            k = std::upper_bound(k, covers_.end(), c.newOrder,
+                                 [](uint32_t o, const Kept& e) { return o < e.newOrder; });
+        if (c.oldOrder != kNone)
+            k = std::upper_bound(k, covers_.end(), c.oldOrder,
+                                 [](uint32_t o, const Kept& e) { return o < e.oldOrder; });
+        for (; k != covers_.end(); ++k) {
             if (pieces_.empty() || pieces_.size() > kMaxPieces) break;
-            if (c.newOrder != kNone && k.newOrder <= c.newOrder) continue;
-            if (c.oldOrder != kNone && k.oldOrder <= c.oldOrder) continue;
-            if (!overlaps(k.bounds, c.rect)) continue;
-            const SDL_Rect& hole = opaqueRect(now_[k.newOrder]);
+            if (!overlaps(k->bounds, c.rect)) continue;
+            const SDL_Rect& hole = opaqueRect(now_[k->newOrder]);
             if (emptyRect(hole) || !overlaps(hole, c.rect)) continue;
             split_.clear();
             for (const SDL_Rect& piece : pieces_) subtract(piece, hole, split_);
@@ -547,11 +746,11 @@ void SceneRenderer::hideCovered() {
 size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
     // The topmost unchanged node whose opaque part covers the whole of `clip` hides all that
     // is drawn before it there.
+    // (covers_ holds those large enough, in drawing order.)
     const SDL_Rect* c = &clip;
-    for (size_t k = now_.size(); k-- > 0;) {
-        Drawn& d = now_[k];
-        if (!overlaps(d.bounds, clip)) continue;
-        if (!d.kept || area(d.bounds) < kMinCover) continue;
+    for (size_t k = covers_.size(); k-- > 0;) {
+        if (!overlaps(covers_[k].bounds, clip)) continue;
+        Drawn& d = now_[covers_[k].newOrder];
         const SDL_Rect& o = opaqueRect(d);
         SDL_Rect inside;
         if (SDL_IntersectRect(&o, c, &inside) && std::memcmp(&inside, c, sizeof inside) == 0)
@@ -562,9 +761,10 @@ size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
 
 void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
     const auto items = collector().items();
+    const std::vector<SDL_Rect>& bounds = itemBounds_[current_];
     Texture2D* runTexture = nullptr;
     for (size_t i = first; i < items.size(); ++i) {
-        if (!overlaps(itemBounds_[i], clip)) continue;
+        if (!overlaps(bounds[i], clip)) continue;
         const DrawItem& item = items[i];
         SDL_Surface* picture = item.texture ? item.texture->surface() : nullptr;
         if (!picture) continue;
@@ -576,14 +776,7 @@ void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
         const SDL_Color c{item.color.r, item.color.g, item.color.b, item.opacity};
         const size_t quadCount = item.quads.size() / 4;
         for (size_t q = 0; q < quadCount; ++q) {
-            const QuadVertex* quad = &item.quads[q * 4];
-            SDL_FPoint p[4];
-            Vec2 uv[4];
-            for (int k = 0; k < 4; ++k) {
-                p[k] = toScreen(quad[k].pos);
-                uv[k] = quad[k].uv;
-            }
-            if (blit_.plan(p, uv))
+            if (planQuad(&item.quads[q * 4]))
                 blit_.draw(target_, clip, picture, c, &item.texture->alphaSpans());
         }
         ++stats_.spritesDrawn;
@@ -629,6 +822,8 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
     const bool sceneChanged = scene != lastScene_;
     if (sceneChanged) {
         lastScene_ = scene;
+        opaqueTexels_.clear();
+        nextOpaqueSlot_ = 0;
         TextureCache::shared().removeUnusedTextures();
     }
 
@@ -639,6 +834,7 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
     contentScale_ = contentScale;
     current_ ^= 1;
     visits_[current_].clear();
+    copies_.clear();
     cursor_ = 0;
     collector().beginFrame();
     if (scene) visit(scene, AffineTransform());

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -65,9 +66,11 @@ class SceneRenderer {
         bool kept = false;  // the same pixels as the last frame, in the same order
     };
     static constexpr uint32_t kNone = ~0u;
+    // A node drawn in both frames (bounds: this frame's).
     struct Kept {
         uint32_t newOrder, oldOrder;
         SDL_Rect bounds;
+        bool same = true;  // the same pixels
     };
     // Pixels that may differ because of one node (orders: where it is drawn now and was
     // drawn last time, kNone if not).
@@ -78,12 +81,21 @@ class SceneRenderer {
     // Fills `r` of the target with opaque black.
     void clear(const SDL_Rect& r);
     SDL_FPoint toScreen(Vec2 designPoint) const;
+    // Readies blit_ for one quad of four corners (design points): false if it covers nothing.
+    bool planQuad(const QuadVertex* quad);
     void visit(Node* node, const AffineTransform& parentWorld);
     // This frame's items, node by node, into now_ (with their bounds in itemBounds_).
     void collect(const SDL_Rect& viewport);
+    // A hash of an item's quads as given and its target bounds `b` (within the viewport).
+    uint64_t itemHash(const DrawItem& item, SDL_Rect& b, const SDL_Rect& viewport) const;
     // Whether `d` (this frame) gives the same pixels as `old` (the last one); fills in d.pixels.
     bool samePixels(Drawn& d, const Drawn& old);
     uint64_t pixelSignature(const Drawn& d);
+    // Adds to changes_ only the pixels where `d` (this frame) and `old` (the last) differ,
+    // when both draw upright quads of the same pictures, tints and opacities (a bar that
+    // shrinks, a sprite moved by whole pixels); false, adding nothing, when they cannot be
+    // compared that way or the result would be no smaller than their bounds.
+    bool addDifferences(const Drawn& d, const Drawn& old);
     // The part of the target `d` (this frame) covers with opaque pixels, empty if none known.
     const SDL_Rect& opaqueRect(Drawn& d);
     // Puts into raw_ the pixels that may have changed since the last frame: the bounds of
@@ -129,9 +141,31 @@ class SceneRenderer {
     std::vector<SDL_Rect> pieces_, split_;
     std::vector<int> heights_, stack_;
     std::vector<int> across_, down_;  // an upright quad's texel tables (QuadBlit::uprightTexels)
+    std::vector<int> oldAcross_, oldDown_, runsX_, runsY_;
+    std::vector<SDL_Rect> differing_;
     std::vector<uint32_t> oldOrders_, stay_, tails_;
     std::vector<long> prev_;
-    std::vector<SDL_Rect> itemBounds_, raw_, cells_, rects_;
+    std::vector<SDL_Rect> raw_, cells_, rects_;
+    // Each item's target bounds and the hash of its quads, this frame's and the last one's
+    // (indexed as collectors_); items copied from the last frame take theirs from there.
+    struct Copied {
+        uint32_t from, to, count;  // item indices, the last frame's and this one's
+    };
+    std::vector<Copied> copies_;
+    std::vector<SDL_Rect> itemBounds_[2];
+    std::vector<uint64_t> itemHashes_[2];
+    // The largest opaque texel rectangle found in a part of a picture, for the next node that
+    // shows that part (pieces come and go showing the same frames). Pictures are told apart
+    // by address, key and size, never followed; forgotten when the scene changes.
+    struct OpaqueTexels {
+        const Texture2D* texture;
+        std::string key;
+        int texW, texH;
+        int shown[4];   // u0, u1, v0, v1 asked for
+        int opaque[4];  // the answer; opaque[0] > opaque[1] if none
+    };
+    std::vector<OpaqueTexels> opaqueTexels_;
+    size_t nextOpaqueSlot_ = 0;
     QuadBlit blit_;
     bool valid_ = false;
     Stats stats_;

@@ -416,6 +416,100 @@ TEST_F(SceneRendererTest, AChangeThatPicksTheSameTexelsRedrawsNothing) {
     EXPECT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
 }
 
+// A node that stays upright with the same picture and tint is redrawn only in the pixel
+// columns and rows whose texel (or coverage) changed: a bar losing a column at either end,
+// growing or mirrored redraws a few columns, not its whole length. A sprite moved by a whole
+// pixel, a tint or an opacity redraws all of it. Each frame matches a full redraw, with a
+// partly transparent sprite over the bar and another under it.
+TEST_F(SceneRendererTest, OnlyTheChangedColumnsAndRowsOfAnUprightQuadAreRedrawn) {
+    // Two texel columns of twelve rows: stretched, their border moves as the bar shrinks.
+    writePNG("bar.png", 2, 12, [](int x, int y) {
+        return (uint32_t(40 + x * 150) << 24) | (uint32_t(y * 20) << 16) | 0x30FF;
+    });
+    constexpr long kBarHigh = 24;  // pixels: 12 texels at 2 pixels a point
+    struct Case {
+        const char* what;
+        Vec2 anchor;
+        float x;  // points
+        std::function<void(Sprite* bar, Sprite* piece, float frame)> step;
+        long most, least;  // pixels redrawn in each frame
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"shrinks to the left", {0, 0.5f}, 10,
+         [](Sprite* b, Sprite*, float f) { b->setScaleX(100 - f); }, 8 * kBarHigh, 1},
+        {"shrinks to the right", {1, 0.5f}, 300,
+         [](Sprite* b, Sprite*, float f) { b->setScaleX(100 - f); }, 8 * kBarHigh, 1},
+        {"shrinks at both ends", {0.5f, 0.5f}, 160,
+         [](Sprite* b, Sprite*, float f) { b->setScaleX(100 - f); }, 8 * kBarHigh, 1},
+        {"shrinks by a fraction of a pixel", {0, 0.5f}, 10,
+         [](Sprite* b, Sprite*, float f) { b->setScaleX(100 - 0.3f * f); }, 8 * kBarHigh, 0},
+        {"grows", {0, 0.5f}, 10,
+         [](Sprite* b, Sprite*, float f) { b->setScaleX(60 + f); }, 8 * kBarHigh, 1},
+        {"mirrored, shrinks", {0, 0.5f}, 300,
+         [](Sprite* b, Sprite*, float f) { b->setScaleX(-100 + f); }, 8 * kBarHigh, 1},
+        {"flipped, shrinks", {0, 0.5f}, 10,
+         [](Sprite* b, Sprite*, float f) { b->setFlipX(true); b->setScaleX(100 - f); },
+         8 * kBarHigh, 1},
+        // Drawn now over the pieces, now under them: where they overlap changes too.
+        {"shrinks, going over and under the pieces", {0, 0.5f}, 10,
+         [](Sprite* b, Sprite*, float f) {
+             b->setScaleX(100 - f);
+             b->parent()->reorderChild(b, int(f) % 3 == 0 ? 2 : -1);
+         },
+         1 << 30, 1},
+        // A stretched bar sliding by a pixel changes its ends and where its texels meet; a
+        // sprite of many texels changes all over (its old and new bounds).
+        {"slides right by one pixel", {0, 0.5f}, 10,
+         [](Sprite* b, Sprite*, float f) { b->setPosition({10 + 0.5f * f, 400}); },
+         8 * kBarHigh, 1},
+        {"a sprite moves by one pixel", {0, 0.5f}, 10,
+         [](Sprite*, Sprite* p, float f) { p->setPosition({100 + 0.5f * f, 401}); }, 35 * 34, 1},
+        {"a sprite moves up by one pixel", {0, 0.5f}, 10,
+         [](Sprite*, Sprite* p, float f) { p->setPosition({100, 401 + 0.5f * f}); }, 34 * 35, 1},
+        {"tinted", {0, 0.5f}, 10,
+         [](Sprite* b, Sprite*, float f) {
+             b->setColor({255, static_cast<uint8_t>(250 - f * 5), 255});
+         }, 1 << 30, 400 * kBarHigh},
+        {"faded", {0, 0.5f}, 10,
+         [](Sprite* b, Sprite*, float f) { b->setOpacity(static_cast<uint8_t>(250 - f * 5)); },
+         1 << 30, 400 * kBarHigh},
+    };
+    // clang-format on
+    const SDL_Rect viewport{0, 0, 640, 1024};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root_ = Node::create();
+        auto under = cell(2, {120, 404});
+        root_->addChild(under.get());
+        auto bar = Sprite::create("bar.png");
+        bar->setAnchorPoint(c.anchor);
+        bar->setPosition({c.x, 400});
+        bar->setScaleX(100);  // 200 points: 400 pixels
+        root_->addChild(bar.get());
+        auto piece = cell(5, {100, 401});  // partly transparent, over the bar
+        root_->addChild(piece.get());
+        auto another = cell(7, {160, 399});
+        root_->addChild(another.get());
+        Surface incremental(640, 1024), full(640, 1024);
+        SceneRenderer dirty, reference;
+        c.step(bar.get(), piece.get(), 0);
+        dirty.render(root_.get(), incremental.s, viewport);
+        for (int frame = 1; frame <= 30; ++frame) {
+            SCOPED_TRACE(frame);
+            c.step(bar.get(), piece.get(), static_cast<float>(frame));
+            dirty.render(root_.get(), incremental.s, viewport);
+            const long redrawn = dirty.lastStats().pixelsRedrawn;
+            EXPECT_FALSE(dirty.lastStats().fullRedraw);
+            EXPECT_LE(redrawn, c.most);
+            EXPECT_GE(redrawn, c.least);
+            reference.render(root_.get(), full.s, viewport, true);
+            std::string where;
+            ASSERT_TRUE(samePixels(incremental.s, full.s, &where)) << where;
+        }
+    }
+}
+
 // Upright sprites jittered by tiny steps (positions, scales, mirrored and turned frames, in
 // and out of the viewport's edge): whatever the renderer decides is no change must be
 // pixel-identical to a full redraw, frame after frame.
