@@ -168,23 +168,43 @@ void BM_FrameGoldenBlast(benchmark::State& state) {
     director.resetForTests();
 }
 
+// A 560 x 896 window-layout surface and the renderer that redraws what changed into it; the
+// first picture (drawn whole) is not counted.
+struct WindowFrames {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
+    const SDL_Rect viewport{0, 0, 560, 896};
+    eng::SceneRenderer renderer;
+    long frames = 0, pixels = 0;
+
+    WindowFrames() { renderer.render(eng::Director::shared().runningScene(), surface, viewport); }
+    ~WindowFrames() { SDL_FreeSurface(surface); }
+    // Draws the current frame; whether anything changed.
+    bool draw() {
+        const bool changed =
+            !renderer.render(eng::Director::shared().runningScene(), surface, viewport).empty();
+        pixels += renderer.lastStats().pixelsRedrawn;
+        ++frames;
+        return changed;
+    }
+    double pixelsPerFrame() const {
+        return static_cast<double>(pixels) / static_cast<double>(frames);
+    }
+};
+
 // A frame of play as the window draws it: the director's frame, then the redraw of what
-// changed into a 560 x 896 window-layout surface; a legal swap once the board rests, at most
-// one every 30 frames.
+// changed; a legal swap once the board rests, at most one every 30 frames.
 void BM_DrawPlaying(benchmark::State& state) {
     ZimbleScene* game = startGame(kRestingBoard, 896);
     eng::Director& director = eng::Director::shared();
-    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
-    const SDL_Rect viewport{0, 0, 560, 896};
-    eng::SceneRenderer renderer;
-    renderer.render(director.runningScene(), window, viewport);
+    WindowFrames window;
     std::mt19937 pick(7);
     ZimbleRandom::seed(7);
-    long frames = 0, pixels = 0, swaps = 0, lastSwap = 0;
+    long frame = 0, swaps = 0, lastSwap = 0;
     for (auto _ : state) {
         holdMidGame(game);
-        if (++frames - lastSwap >= 30 && game->allReady()) {
-            lastSwap = frames;
+        if (++frame - lastSwap >= 30 && game->allReady()) {
+            lastSwap = frame;
             const auto swapsNow = autoplay::legalSwaps(game);
             if (!swapsNow.empty()) {
                 const autoplay::Swap& s = swapsNow[pick() % swapsNow.size()];
@@ -193,16 +213,13 @@ void BM_DrawPlaying(benchmark::State& state) {
             }
         }
         director.mainLoop(kFrame);
-        renderer.render(director.runningScene(), window, viewport);
-        pixels += renderer.lastStats().pixelsRedrawn;
+        window.draw();
     }
     // Without the built art nothing draws and nothing is measured.
-    if (swaps == 0 || pixels == 0)
+    if (swaps == 0 || window.pixels == 0)
         state.SkipWithError("no swap made or nothing drawn: is the art built?");
     state.counters["swaps"] = static_cast<double>(swaps);
-    state.counters["pixelsRedrawn/frame"] =
-        static_cast<double>(pixels) / static_cast<double>(frames);
-    SDL_FreeSurface(window);
+    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
     director.resetForTests();
 }
 
@@ -211,24 +228,17 @@ void BM_DrawPlaying(benchmark::State& state) {
 void BM_DrawIdle(benchmark::State& state) {
     ZimbleScene* game = startGame(kRestingBoard, 896);
     eng::Director& director = eng::Director::shared();
-    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
-    const SDL_Rect viewport{0, 0, 560, 896};
-    eng::SceneRenderer renderer;
     game->gameTime = 10;        // 90 s left: the game goes on throughout
     game->lastActionTime = 10;  // pieces blink now and then, as they do when left alone
-    renderer.render(director.runningScene(), window, viewport);
-    long frames = 0, pixels = 0, quiet = 0;
+    WindowFrames window;
+    long quiet = 0;
     for (auto _ : state) {
         director.mainLoop(kFrame);
-        if (renderer.render(director.runningScene(), window, viewport).empty()) ++quiet;
-        pixels += renderer.lastStats().pixelsRedrawn;
-        ++frames;
+        if (!window.draw()) ++quiet;
     }
-    if (pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
-    state.counters["pixelsRedrawn/frame"] =
-        static_cast<double>(pixels) / static_cast<double>(frames);
+    if (window.pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
+    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
     state.counters["quietFrames"] = static_cast<double>(quiet);
-    SDL_FreeSurface(window);
     director.resetForTests();
 }
 

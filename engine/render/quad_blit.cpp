@@ -418,25 +418,36 @@ struct QuadBlit::AffineRow {
     int v(int x) const { return std::clamp(int(vRow + vx * (float(x) + 0.5f)), vLo, vHi); }
 };
 
-void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans) {
-    if (spans && (!spans->known() || spans->rows() != texture->h)) spans = nullptr;
-    const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
-    const int pitch = texture->pitch;
-    const float sx = float(sx_), tx = float(tx_);
-    AffineRow r;
+QuadBlit::AffineRow QuadBlit::affineRows(const SDL_Surface* texture) const {
+    AffineRow r{};
     r.ux = float(ux_);
     r.vx = float(vx_);
     r.uLo = std::clamp(uLo_, 0, texture->w - 1);
     r.uHi = std::clamp(uHi_, 0, texture->w - 1);
     r.vLo = std::clamp(vLo_, 0, texture->h - 1);
     r.vHi = std::clamp(vHi_, 0, texture->h - 1);
+    return r;
+}
+
+void QuadBlit::startRow(AffineRow& r, int y, float& sRow, float& tRow) const {
+    // Everything depends on the pixel's own centre only, never on the clip.
+    const double cy = y + 0.5;
+    sRow = float(sy_ * cy + s0_);
+    tRow = float(ty_ * cy + t0_);
+    r.uRow = float(uy_ * cy + u0_);
+    r.vRow = float(vy_ * cy + v0_);
+}
+
+void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans) {
+    if (spans && (!spans->known() || spans->rows() != texture->h)) spans = nullptr;
+    const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
+    const int pitch = texture->pitch;
+    const float sx = float(sx_), tx = float(tx_);
+    AffineRow r = affineRows(texture);
     row_.resize(size_t(t.right - t.left));
     for (int y = t.top; y < t.bottom; ++y) {
-        // Everything below depends on the pixel's own centre only, never on the clip.
-        const double cy = y + 0.5;
-        const float sRow = float(sy_ * cy + s0_), tRow = float(ty_ * cy + t0_);
-        r.uRow = float(uy_ * cy + u0_);
-        r.vRow = float(vy_ * cy + v0_);
+        float sRow, tRow;
+        startRow(r, y, sRow, tRow);
         // Where the row crosses the quad, a pixel wider each way; the test below decides.
         float lo = float(t.left), hi = float(t.right);
         auto narrow = [&](float base, float slope) {
@@ -586,20 +597,12 @@ void QuadBlit::drawAffineScalar(SDL_Surface* target, const SDL_Rect& clip,
     if (upright_ || !prepare(t, target, clip, texture, tint)) return;
     const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
     const float sx = float(sx_), tx = float(tx_);
-    AffineRow r;
-    r.ux = float(ux_);
-    r.vx = float(vx_);
-    r.uLo = std::clamp(uLo_, 0, texture->w - 1);
-    r.uHi = std::clamp(uHi_, 0, texture->w - 1);
-    r.vLo = std::clamp(vLo_, 0, texture->h - 1);
-    r.vHi = std::clamp(vHi_, 0, texture->h - 1);
+    AffineRow r = affineRows(texture);
     std::vector<uint32_t> out(size_t(t.right - t.left));
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     for (int y = t.top; y < t.bottom; ++y) {
-        const double cy = y + 0.5;
-        const float sRow = float(sy_ * cy + s0_), tRow = float(ty_ * cy + t0_);
-        r.uRow = float(uy_ * cy + u0_);
-        r.vRow = float(vy_ * cy + v0_);
+        float sRow, tRow;
+        startRow(r, y, sRow, tRow);
         for (int x = t.left; x < t.right; ++x) {
             const float cx = float(x) + 0.5f;
             const float s = sRow + sx * cx, tt = tRow + tx * cx;

@@ -49,6 +49,10 @@ class QuadBlit {
   private:
     struct Target;
     struct AffineRow;
+    // A turned quad's texel arithmetic for `texture`, and its start at screen row y (with the
+    // row's edge coordinates s and t).
+    AffineRow affineRows(const SDL_Surface* texture) const;
+    void startRow(AffineRow& r, int y, float& sRow, float& tRow) const;
     // Fills `t` for drawing into `target` within `clip`; false if nothing can be drawn.
     bool prepare(Target& t, SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texture,
                  SDL_Color tint) const;
