@@ -16,6 +16,7 @@
 #include "engine/net/http_client.h"
 #include "engine/platform/director.h"
 #include "engine/platform/sdl/changed_pixels.h"
+#include "engine/platform/sdl/display_wait.h"
 #include "engine/platform/view.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/scene/scene.h"
@@ -30,6 +31,9 @@ constexpr double kRestInterval = 0.25;
 // The longest sleep while nothing is scheduled: a last resort against a wake-up that never
 // comes, cheap at one frame a second.
 constexpr double kMaxIdle = 1.0;
+// While the loop sleeps on the display itself, SDL's events are still pumped this often (seconds)
+// for what comes by other ways: gamepads plugged in, focus changes SDL holds back a moment.
+constexpr double kPumpInterval = 0.25;
 
 // Starting SDL's video on X11 opens the input method, which parses the locale's compose table
 // (thousands of lines) for text input. The game takes no text, only keys: while video starts,
@@ -52,7 +56,10 @@ class EmptyComposeTable {
 }  // namespace
 
 SdlBackend::SdlBackend(const BackendOptions& options)
-    : requestedW_(options.frameWidth), requestedH_(options.frameHeight), idleLimit_(kMaxIdle) {}
+    : requestedW_(options.frameWidth),
+      requestedH_(options.frameHeight),
+      idleLimit_(kMaxIdle),
+      displayWait_(std::make_shared<DisplayWait>()) {}
 
 SdlBackend::~SdlBackend() { close(); }
 
@@ -106,14 +113,19 @@ bool SdlBackend::open() {
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
 
-    // A reply that arrives while the loop sleeps wakes it.
+    // On X11 the loop sleeps on the display's connection and pumps SDL only when something
+    // came in; elsewhere it waits through SDL.
+    displayWait_->attach(window_);
+    // A reply that arrives while the loop sleeps wakes it. The handler keeps the wake-up
+    // descriptor alive: the client's thread may still be calling it while the window closes.
     if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ != Uint32(-1)) {
         const Uint32 type = wakeEvent_;
-        HttpClient::shared().setResponseReadyHandler([type] {
+        HttpClient::shared().setResponseReadyHandler([type, wait = displayWait_] {
             SDL_Event e{};
             e.type = type;
             SDL_PushEvent(&e);
+            wait->wake();
         });
     }
 
@@ -132,6 +144,7 @@ void SdlBackend::close() {
     if (padsInited_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     padsInited_ = false;
     if (window_) saveWindowSize();
+    displayWait_->detach();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     surface_ = nullptr;
@@ -403,13 +416,26 @@ double SdlBackend::idleWait() const {
     return std::min(next, idleLimit_);
 }
 
+void SdlBackend::pumpEvents(double t) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    lastPump_ = t;
+    ++pumps_;
+}
+
+bool SdlBackend::eventsMayWait(double t) {
+    if (!displayWait_->attached() || !pads_.empty() || t - lastPump_ >= kPumpInterval) return true;
+    // Something the game did (a fullscreen switch) or another thread queued in SDL itself.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    return displayWait_->pending();
+}
+
 bool SdlBackend::waitForNextFrame() {
     if (!window_) return false;
     const double interval = std::max(1e-3, Director::shared().animationInterval());
-    SDL_Event e;
     // Each pump of SDL's events asks the X server (and the gamepads) for news, so the loop
-    // pumps as little as it can: a wait pumps before it sleeps, and one that timed out saw
-    // nothing come in since; otherwise the queue is drained just before the frame.
+    // pumps as little as it can: a wait that woke pumps at once, one that timed out saw nothing
+    // come in; otherwise the queue is drained just before the frame, if anything may be in it.
     bool drained = false;
     for (;;) {
         if (quit_) return false;
@@ -425,7 +451,7 @@ bool SdlBackend::waitForNextFrame() {
         if (idle > interval) idleWoken_ = true;
         if (t >= due) {
             if (!drained) {
-                while (SDL_PollEvent(&e)) handleEvent(e);
+                if (eventsMayWait(t)) pumpEvents(t);
                 drained = true;
                 continue;  // what came in may be a quit
             }
@@ -435,7 +461,15 @@ bool SdlBackend::waitForNextFrame() {
             frameWanted_ = false;
             return true;
         }
+        if (displayWait_->attached()) {
+            // Something came in: hand it over now (input wakes an idle loop).
+            if (displayWait_->wait(due - t)) pumpEvents(now());
+            drained = true;
+            continue;
+        }
+        SDL_Event e;
         int ms = int(std::ceil((due - t) * 1000));
+        ++pumps_;  // SDL pumps before it sleeps
         drained = !SDL_WaitEventTimeout(&e, std::max(1, ms));
         if (!drained) handleEvent(e);
     }

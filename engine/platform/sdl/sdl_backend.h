@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,13 @@ union SDL_Event;
 
 namespace eng {
 
+class DisplayWait;
+
 // A resizable window showing the design area letterboxed (show-all) on its software surface.
 // Only the rectangles that changed are drawn and presented; a still frame costs a walk of the
-// scene and nothing more. Between ticks the loop sleeps in SDL_WaitEventTimeout; when nothing
+// scene and nothing more. Between ticks the loop sleeps on the X display's connection (through
+// SDL_WaitEventTimeout on other video drivers) and pumps SDL's events only when something may
+// have come in; when nothing
 // is scheduled for the next frame (no action, update or timer due, no input) it sleeps until
 // the next timer, an event or a reply, so an idle screen wakes about once a second at most;
 // while the frame loop is stopped it ticks four times a second.
@@ -39,11 +44,17 @@ class SdlBackend : public Backend {
     SDL_Window* window() const { return window_; }
     // Times pixels went to the window (a full present or some changed rectangles).
     unsigned long presentCount() const { return presents_; }
+    // Times SDL's event queue was pumped.
+    unsigned long pumpCount() const { return pumps_; }
     // The longest the loop sleeps while nothing is scheduled (seconds; tests set it far out).
     void setIdleLimit(double seconds) { idleLimit_ = seconds; }
 
   private:
     void handleEvent(const SDL_Event& event);
+    // Drains SDL's events (which pumps them from the system) into handleEvent.
+    void pumpEvents(double t);
+    // Whether a pump may find anything at `t` (always, if the loop cannot look for itself).
+    bool eventsMayWait(double t);
     void handleWindowEvent(uint8_t kind);
     void surfaceChanged();
     void draw(Node* scene, bool full);
@@ -84,6 +95,9 @@ class SdlBackend : public Backend {
     int shownW_ = 0, shownH_ = 0;
     std::vector<SDL_Rect> changed_;  // this frame's rectangles to present (kept for its storage)
     unsigned long presents_ = 0;
+    unsigned long pumps_ = 0;
+    double lastPump_ = 0;
+    std::shared_ptr<DisplayWait> displayWait_;
     double nextTick_ = 0;
     double lastFrame_ = 0;
     bool padsInited_ = false;
