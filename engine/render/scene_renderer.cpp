@@ -863,6 +863,7 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
         stats_.fullRedraw = true;
         stats_.pixelsRedrawn = area(whole);
     } else {
+        if (beforeRedraw_ && !rects_.empty()) beforeRedraw_(rects_);
         for (const SDL_Rect& r : rects_) {
             const size_t first = firstShown(r);
             if (first == 0) clear(r);
