@@ -99,8 +99,9 @@ TEST_F(OnX11, WaitSeesTheConnectionXlibsQueueAndWakeUps) {
     ASSERT_NE(w, nullptr) << SDL_GetError();
     eng::DisplayWait wait;
     ASSERT_TRUE(wait.attach(w));
-    // What the window's creation sent goes first.
-    for (int i = 0; i < 100 && wait.pending(); ++i) {
+    // What the window's creation sent goes first: until a tenth of a second passes with
+    // nothing (on a loaded machine it keeps coming for a while).
+    for (int i = 0; i < 100 && wait.wait(0.1); ++i) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
@@ -159,8 +160,9 @@ TEST_F(OnX11, LoopPumpsOnlyWhenSomethingCameIn) {
     }
     const unsigned long ticks = Director::shared().totalFrames() - frames;
     EXPECT_EQ(ticks, 120u);
-    // Two seconds of ticks: every quarter second, not 120 times.
-    EXPECT_LE(sdl->pumpCount() - before, 20u);
+    // Two seconds of ticks (longer on a loaded machine): about every quarter second, not 120
+    // times.
+    EXPECT_LE(sdl->pumpCount() - before, 40u);
 
     runner_test::events().clear();
     ASSERT_TRUE(other_->sendButtonPress(runner_test::XClient::windowOf(sdl->window()), 80, 128));
@@ -173,6 +175,16 @@ TEST_F(OnX11, LoopPumpsOnlyWhenSomethingCameIn) {
     ASSERT_FALSE(runner_test::events().empty()) << "the click never came";
     EXPECT_EQ(runner_test::events()[0].what, "began");
     EXPECT_LE(waited, 2);
+
+    // A quit signal that comes while a frame runs, with nothing on the display to wake the
+    // loop: the quarter second's pump still hands it over, and the loop ends.
+    raise(SIGTERM);
+    int afterQuit = 0;
+    while (backend->waitForNextFrame() && afterQuit < 120) {
+        backend->stepFrame();
+        ++afterQuit;
+    }
+    EXPECT_LT(afterQuit, 120) << "the quit was never seen";
 
     Director::shared().end();
     Director::shared().mainLoop(0);

@@ -433,11 +433,12 @@ void SdlBackend::pumpEvents(double t) {
     ++pumps_;
 }
 
-bool SdlBackend::eventsMayWait(double t) {
-    if (!displayWait_->attached() || !pads_.empty() || t - lastPump_ >= kPumpInterval) return true;
-    // Something the game did (a fullscreen switch) or another thread queued in SDL itself.
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
-    return displayWait_->pending();
+bool SdlBackend::pumpDue(double t) const {
+    // Not on X11, gamepads to read, the quarter second's pump (signals, gamepads plugged in,
+    // focus changes SDL holds back), or something the game did (a fullscreen switch) or
+    // another thread queued in SDL itself.
+    return !displayWait_->attached() || !pads_.empty() || t - lastPump_ >= kPumpInterval ||
+           SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 bool SdlBackend::waitForNextFrame() {
@@ -461,7 +462,7 @@ bool SdlBackend::waitForNextFrame() {
         if (idle > interval) idleWoken_ = true;
         if (t >= due) {
             if (!drained) {
-                if (eventsMayWait(t)) pumpEvents(t);
+                if (pumpDue(t) || displayWait_->pending()) pumpEvents(t);
                 drained = true;
                 continue;  // what came in may be a quit
             }
@@ -472,8 +473,13 @@ bool SdlBackend::waitForNextFrame() {
             return true;
         }
         if (displayWait_->attached()) {
-            // Something came in: hand it over now (input wakes an idle loop).
-            if (displayWait_->wait(due - t)) pumpEvents(now());
+            // The wait itself sees the display and wake-ups; what it cannot see is pumped first.
+            // Something that came in during the wait is handed over at once (input wakes an
+            // idle loop).
+            if (!drained && pumpDue(t))
+                pumpEvents(t);
+            else if (displayWait_->wait(due - t))
+                pumpEvents(now());
             drained = true;
             continue;
         }

@@ -55,8 +55,9 @@ class SdlBackend : public Backend {
     void handleEvent(const SDL_Event& event);
     // Drains SDL's events (which pumps them from the system) into handleEvent.
     void pumpEvents(double t);
-    // Whether a pump may find anything at `t` (always, if the loop cannot look for itself).
-    bool eventsMayWait(double t);
+    // Whether SDL must be pumped at `t` whatever the display says (always, if the loop cannot
+    // look at the display itself).
+    bool pumpDue(double t) const;
     void handleWindowEvent(uint8_t kind);
     void surfaceChanged();
     void draw(Node* scene, bool full);
