@@ -743,7 +743,7 @@ void SceneRenderer::hideCovered() {
     }
 }
 
-size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
+size_t SceneRenderer::firstShown(const SDL_Rect& clip, bool& covered) {
     // The topmost unchanged node whose opaque part covers the whole of `clip` hides all that
     // is drawn before it there.
     // (covers_ holds those large enough, in drawing order.)
@@ -753,9 +753,12 @@ size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
         Drawn& d = now_[covers_[k].newOrder];
         const SDL_Rect& o = opaqueRect(d);
         SDL_Rect inside;
-        if (SDL_IntersectRect(&o, c, &inside) && std::memcmp(&inside, c, sizeof inside) == 0)
+        if (SDL_IntersectRect(&o, c, &inside) && std::memcmp(&inside, c, sizeof inside) == 0) {
+            covered = true;
             return d.firstItem;
+        }
     }
+    covered = false;
     return 0;
 }
 
@@ -864,8 +867,11 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
         stats_.pixelsRedrawn = area(whole);
     } else {
         for (const SDL_Rect& r : rects_) {
-            const size_t first = firstShown(r);
-            if (first == 0) clear(r);
+            // Black shows only where no opaque node covers the whole rectangle (the first
+            // node drawn, often a full-screen board or background, covers it most frames).
+            bool covered = false;
+            const size_t first = firstShown(r, covered);
+            if (!covered) clear(r);
             drawItems(r, first);
             stats_.pixelsRedrawn += area(r);
         }

@@ -102,8 +102,10 @@ class SceneRenderer {
     // whatever changed, less what unchanged opaque nodes drawn above it in both frames hide.
     void findChanges();
     void hideCovered();
-    // The first item that shows within `clip` (the others are hidden under it).
-    size_t firstShown(const SDL_Rect& clip);
+    // The first item that shows within `clip` (the others are hidden under it); `covered`
+    // says whether an opaque node covers the whole of it (else the black under everything
+    // shows through wherever nothing opaque is drawn).
+    size_t firstShown(const SDL_Rect& clip, bool& covered);
     // Draws the items from `first` on, clipped.
     void drawItems(const SDL_Rect& clip, size_t first);
     SDL_Surface* target_ = nullptr;
