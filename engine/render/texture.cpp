@@ -36,12 +36,24 @@ RefPtr<Texture2D> Texture2D::createDecoding(const std::string& path, int w, int 
     texture->height_ = h;
     texture->key_ = path;
     texture->toDecode_ = true;
+    texture->fromFile_ = true;
     return texture;
+}
+
+bool Texture2D::releasePixels() {
+    if (!fromFile_ || !surface_ || pending_.valid()) return false;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    spans_ = AlphaSpans();
+    toDecode_ = true;
+    released_ = true;
+    return true;
 }
 
 void Texture2D::prepare() const {
     if (!toDecode_) return;
     toDecode_ = false;
+    released_ = false;
     pending_ = std::async(std::launch::async, [path = key_] {
         Decoded d;
         d.surface = decodePNG(path, d.error);
