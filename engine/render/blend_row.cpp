@@ -94,14 +94,23 @@ void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) 
     if (i < n) {
         // The last one to three pixels through the same lanes, padded with see-through
         // texels (which leave their lanes as they were); only the real ones are written back.
+        // (Spelt out: a loop here becomes two calls to memcpy.)
         alignas(16) uint32_t s[4] = {0, 0, 0, 0}, d[4] = {0, 0, 0, 0};
         const int rest = n - i;
-        for (int k = 0; k < rest; ++k) {
-            s[k] = src[i + k];
-            d[k] = dst[i + k];
+        s[0] = src[i];
+        d[0] = dst[i];
+        if (rest > 1) {
+            s[1] = src[i + 1];
+            d[1] = dst[i + 1];
+        }
+        if (rest > 2) {
+            s[2] = src[i + 2];
+            d[2] = dst[i + 2];
         }
         four(s, d);
-        for (int k = 0; k < rest; ++k) dst[i + k] = d[k];
+        dst[i] = d[0];
+        if (rest > 1) dst[i + 1] = d[1];
+        if (rest > 2) dst[i + 2] = d[2];
     }
 }
 

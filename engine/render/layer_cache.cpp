@@ -5,6 +5,10 @@
 
 namespace eng {
 
+namespace {
+constexpr int kRowsAhead = 3;
+}  // namespace
+
 void LayerCache::keep(const SDL_Surface* target, const SDL_Rect& area, std::vector<Layer> layers,
                       uint32_t items) {
     drop();
@@ -35,10 +39,22 @@ bool LayerCache::put(SDL_Surface* target, const SDL_Rect& r) const {
     const SDL_Rect whole{0, 0, target->w, target->h};
     if (!SDL_IntersectRect(&part, &whole, &part)) return false;
     auto* to = static_cast<uint8_t*>(target->pixels);
-    for (int y = part.y; y < part.y + part.h; ++y)
-        std::memcpy(to + size_t(y) * size_t(target->pitch) + size_t(part.x) * 4,
-                    pixels_.data() + size_t(y - area_.y) * size_t(area_.w) + (part.x - area_.x),
-                    size_t(part.w) * 4);
+    const size_t bytes = size_t(part.w) * 4;
+    auto source = [&](int y) {
+        return reinterpret_cast<const uint8_t*>(
+            pixels_.data() + size_t(y - area_.y) * size_t(area_.w) + (part.x - area_.x));
+    };
+    auto dest = [&](int y) { return to + size_t(y) * size_t(target->pitch) + size_t(part.x) * 4; };
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        // Short rows a whole row apart, which the hardware does not see coming: the rows a
+        // few ahead are asked for early.
+        if (y + kRowsAhead < part.y + part.h)
+            for (size_t b = 0; b < bytes; b += 64) {
+                __builtin_prefetch(source(y + kRowsAhead) + b);
+                __builtin_prefetch(dest(y + kRowsAhead) + b, 1);
+            }
+        std::memcpy(dest(y), source(y), bytes);
+    }
     return std::memcmp(&part, &r, sizeof part) == 0;
 }
 
