@@ -966,6 +966,7 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
         stats_.fullRedraw = true;
         stats_.pixelsRedrawn = area(whole);
     } else {
+        if (beforeRedraw_ && !rects_.empty()) beforeRedraw_(rects_);
         for (const SDL_Rect& r : rects_) {
             runTexture_ = nullptr;
             // Black shows only where no opaque node covers the whole rectangle (the first

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ class SceneRenderer {
     void invalidate();
     // Design size used for the mapping; zero (the default) means the director's.
     void setDesignSize(Size s) { designSize_ = s; }
+    // Called with the rectangles about to be redrawn (not on a full redraw), while the target
+    // still holds the last frame there: a window keeps those pixels to tell what changed.
+    void setBeforeRedraw(std::function<void(const std::vector<SDL_Rect>&)> handler) {
+        beforeRedraw_ = std::move(handler);
+    }
 
   private:
     // What one node drew: a hash of its quads as given (screen corners, texture rectangle,
@@ -159,6 +165,7 @@ class SceneRenderer {
     std::vector<uint32_t> oldOrders_, stay_, tails_;
     std::vector<long> prev_;
     std::vector<SDL_Rect> raw_, cells_, rects_;
+    std::function<void(const std::vector<SDL_Rect>&)> beforeRedraw_;
     // Each item's target bounds and the hash of its quads, this frame's and the last one's
     // (indexed as collectors_); items copied from the last frame take theirs from there.
     struct Copied {

@@ -60,7 +60,9 @@ TEST(ChangedPixels, SmallestRectangleHoldingEveryDifference) {
                 before[y * w + x] = now[y * nowPitch + x] = uint32_t(0x010203 * (x + 7 * y));
         // Top byte only: a difference anywhere in the pixel counts.
         for (const SDL_Point& p : c.changed) now[p.y * nowPitch + p.x] ^= 0x01000000u;
-        const auto got = eng::changedRect(now.data(), nowPitch, before.data(), w, c.looked);
+        // `before` holds the looked-at rectangle only, from its top-left corner.
+        const uint32_t* from = before.data() + c.looked.y * w + c.looked.x;
+        const auto got = eng::changedRect(now.data(), nowPitch, from, w, c.looked);
         ASSERT_EQ(got.has_value(), c.expect.has_value()) << c.what;
         if (!got) continue;
         EXPECT_EQ(got->x, c.expect->x) << c.what;

@@ -432,6 +432,107 @@ TEST_F(SdlWindow, PresentsAFrameOnlyWhenItsPixelsChange) {
     EXPECT_EQ(g, 40);
 }
 
+// Over frames of small moves, a turn, a fade, two changes far apart and a jump across a third
+// of the window: every pixel that changed is inside what was presented, each presented
+// rectangle is the tight bounds of changed pixels (a big redraw may go out whole), and a frame
+// that changed none presents nothing.
+TEST_F(SdlWindow, PresentsEveryPixelThatChangedAndOnlyWhenOneDid) {
+    open(320, 512);
+    auto make = [](Uint8 r, Uint8 g, Uint8 b, int side) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = SDL_MapRGBA(
+                    s->format, Uint8(r + x), g, Uint8(b + y), Uint8(128 + 127 * (x & 1)));
+        return eng::Texture2D::createWithSurface(s, "test:" + std::to_string(r));
+    };
+    auto a = eng::Sprite::createWithTexture(make(200, 40, 40, 16).get());
+    auto turned = eng::Sprite::createWithTexture(make(40, 200, 40, 24).get());
+    auto big = eng::Sprite::createWithTexture(make(40, 40, 200, 32).get());
+    a->setPosition(60, 400);
+    turned->setPosition(200, 300);
+    big->setPosition(100, 150);
+    big->setScale(5);
+    for (auto* n : {a.get(), turned.get(), big.get()})
+        Director::shared().runningScene()->addChild(n);
+    backend_->stepFrame();
+
+    SDL_Surface* frame = backend_->frameSurface();
+    ASSERT_EQ(frame->format->BytesPerPixel, 4);
+    const int h = frame->h, pitch = frame->pitch / 4;
+    auto pixels = [&] {
+        const auto* p = static_cast<const Uint32*>(frame->pixels);
+        return std::vector<Uint32>(p, p + size_t(pitch) * size_t(h));
+    };
+    int changedFrames = 0, stillFrames = 0, rects = 0;
+    for (int i = 0; i < 48; ++i) {
+        bool mayBeLoose = false;
+        switch (i % 6) {
+            case 0:  // often the same pixels
+                a->setPosition(60 + 0.3f * float(i), 400);
+                break;
+            case 1:
+                turned->setRotation(float(i) * 1.7f);
+                break;
+            case 2:  // two rectangles far apart
+                a->setOpacity(Uint8(255 - 4 * i));
+                turned->setScale(1 + 0.01f * float(i));
+                break;
+            case 3:  // a redraw of over a quarter of the window
+                big->setPosition((i / 6) % 2 ? 220 : 100, 150);
+                mayBeLoose = true;
+                break;
+            case 4:  // nothing at all
+                break;
+            case 5:
+                turned->setPosition(200, 300 - 0.4f * float(i));
+                break;
+        }
+        const std::vector<Uint32> before = pixels();
+        const unsigned long presents = sdl()->presentCount();
+        backend_->stepFrame();
+        const std::vector<Uint32> after = pixels();
+        auto changed = [&](int x, int y) {
+            return before[size_t(y * pitch + x)] != after[size_t(y * pitch + x)];
+        };
+        auto inside = [&](int x, int y) {
+            for (const SDL_Rect& r : sdl()->lastPresented())
+                if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+            return false;
+        };
+        bool anyChanged = false;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < frame->w; ++x) {
+                if (!changed(x, y)) continue;
+                anyChanged = true;
+                ASSERT_TRUE(inside(x, y))
+                    << "frame " << i << ": pixel " << x << "," << y << " changed, not presented";
+            }
+        EXPECT_EQ(sdl()->presentCount(), presents + (anyChanged ? 1 : 0)) << "frame " << i;
+        (anyChanged ? changedFrames : stillFrames)++;
+        if (!anyChanged || mayBeLoose) continue;
+        for (const SDL_Rect& r : sdl()->lastPresented()) {
+            bool top = false, bottom = false, left = false, right = false;
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                top = top || changed(x, r.y);
+                bottom = bottom || changed(x, r.y + r.h - 1);
+            }
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                left = left || changed(r.x, y);
+                right = right || changed(r.x + r.w - 1, y);
+            }
+            EXPECT_TRUE(top && bottom && left && right)
+                << "frame " << i << ": presented " << r.x << "," << r.y << " " << r.w << "x" << r.h
+                << " is larger than what changed";
+            ++rects;
+        }
+    }
+    // The table exercised every kind of frame.
+    EXPECT_GT(changedFrames, 20);
+    EXPECT_GT(stillFrames, 4);
+    EXPECT_GT(rects, changedFrames);
+}
+
 TEST_F(SdlWindow, ClosingTheWindowEndsTheLoop) {
     open(160, 256);
     SDL_Event e{};

@@ -52,7 +52,7 @@ std::optional<SDL_Rect> changedRect(const uint32_t* now, size_t nowPitch, const 
     int left = r.w, right = -1;
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint32_t* a = now + size_t(y) * nowPitch + size_t(r.x);
-        const uint32_t* b = before + size_t(y) * beforePitch + size_t(r.x);
+        const uint32_t* b = before + size_t(y - r.y) * beforePitch;
         if (right < 0) {
             if (std::memcmp(a, b, size_t(r.w) * 4) == 0) continue;
             left = firstDifference(a, b, 0, r.w);

@@ -16,6 +16,7 @@
 #include "engine/net/http_client.h"
 #include "engine/platform/director.h"
 #include "engine/platform/sdl/changed_pixels.h"
+#include "engine/platform/sdl/display_wait.h"
 #include "engine/platform/view.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/scene/scene.h"
@@ -30,6 +31,11 @@ constexpr double kRestInterval = 0.25;
 // The longest sleep while nothing is scheduled: a last resort against a wake-up that never
 // comes, cheap at one frame a second.
 constexpr double kMaxIdle = 1.0;
+// While the loop sleeps on the display itself, SDL's events are still pumped this often (seconds)
+// for what comes by other ways: gamepads plugged in, focus changes SDL holds back a moment.
+constexpr double kPumpInterval = 0.25;
+// Redraws over this share of the window are presented without looking at what changed.
+constexpr double kKeptShare = 0.25;
 
 // Starting SDL's video on X11 opens the input method, which parses the locale's compose table
 // (thousands of lines) for text input. The game takes no text, only keys: while video starts,
@@ -52,7 +58,10 @@ class EmptyComposeTable {
 }  // namespace
 
 SdlBackend::SdlBackend(const BackendOptions& options)
-    : requestedW_(options.frameWidth), requestedH_(options.frameHeight), idleLimit_(kMaxIdle) {}
+    : requestedW_(options.frameWidth),
+      requestedH_(options.frameHeight),
+      idleLimit_(kMaxIdle),
+      displayWait_(std::make_shared<DisplayWait>()) {}
 
 SdlBackend::~SdlBackend() { close(); }
 
@@ -106,14 +115,19 @@ bool SdlBackend::open() {
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
 
-    // A reply that arrives while the loop sleeps wakes it.
+    // On X11 the loop sleeps on the display's connection and pumps SDL only when something
+    // came in; elsewhere it waits through SDL.
+    displayWait_->attach(window_);
+    // A reply that arrives while the loop sleeps wakes it. The handler keeps the wake-up
+    // descriptor alive: the client's thread may still be calling it while the window closes.
     if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ != Uint32(-1)) {
         const Uint32 type = wakeEvent_;
-        HttpClient::shared().setResponseReadyHandler([type] {
+        HttpClient::shared().setResponseReadyHandler([type, wait = displayWait_] {
             SDL_Event e{};
             e.type = type;
             SDL_PushEvent(&e);
+            wait->wake();
         });
     }
 
@@ -132,6 +146,7 @@ void SdlBackend::close() {
     if (padsInited_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     padsInited_ = false;
     if (window_) saveWindowSize();
+    displayWait_->detach();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     surface_ = nullptr;
@@ -147,65 +162,73 @@ double SdlBackend::now() const {
 void SdlBackend::draw(Node* scene, bool full) {
     if (!surface_) return;
     bool force = full || fullPending_;
+    keptValid_ = false;
+    if (!keeping_) {
+        renderer().setBeforeRedraw(
+            [this](const std::vector<SDL_Rect>& rects) { keepBefore(rects); });
+        keeping_ = true;
+    }
     const std::vector<SDL_Rect>& rects =
         renderer().render(scene, surface_, viewportPixels(), force);
     if (force) {
         fullPending_ = false;
-        keepShown(nullptr);
+        ++presents_;
+        changed_.assign(1, SDL_Rect{0, 0, surface_->w, surface_->h});
         SDL_UpdateWindowSurface(window_);
         return;
     }
     // A redrawn rectangle whose pixels came out the same (a bar that moved by less than a
     // pixel) is not presented; the others shrink to the rows and columns that changed.
     changed_.clear();
-    for (const SDL_Rect& r : rects)
-        if (std::optional<SDL_Rect> c = changedPart(r)) changed_.push_back(*c);
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (std::optional<SDL_Rect> c = changedPart(rects[i], i)) changed_.push_back(*c);
     if (changed_.empty()) return;
     ++presents_;
     SDL_UpdateWindowSurfaceRects(window_, changed_.data(), int(changed_.size()));
 }
 
-void SdlBackend::keepShown(const SDL_Rect* rect) {
+void SdlBackend::keepBefore(const std::vector<SDL_Rect>& rects) {
+    // The surface holds what the window shows. Large redraws are presented as they are rather
+    // than kept (they mostly change anyway), which bounds the copy.
     const int w = surface_->w, h = surface_->h;
-    if (surface_->format->BytesPerPixel != 4) {
-        shownW_ = shownH_ = 0;  // not compared: every redrawn rectangle is presented
-        return;
-    }
-    if (!rect) {
-        shown_.resize(size_t(w) * size_t(h));
-        shownW_ = w;
-        shownH_ = h;
-        ++presents_;
-    }
     const SDL_Rect all{0, 0, w, h};
-    const SDL_Rect& r = rect ? *rect : all;
+    size_t total = 0;
+    for (const SDL_Rect& r : rects) total += size_t(std::max(0, r.w)) * size_t(std::max(0, r.h));
+    if (surface_->format->BytesPerPixel != 4 || double(total) > kKeptShare * double(w) * double(h))
+        return;
+    kept_.resize(total);
+    keptAt_.clear();
+    size_t at = 0;
     const auto* src = static_cast<const uint8_t*>(surface_->pixels);
-    for (int y = r.y; y < r.y + r.h; ++y)
-        std::memcpy(&shown_[size_t(y) * size_t(w) + size_t(r.x)],
-                    src + size_t(y) * size_t(surface_->pitch) + size_t(r.x) * 4, size_t(r.w) * 4);
+    for (const SDL_Rect& rect : rects) {
+        keptAt_.push_back(at);
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&rect, &all, &r)) r = SDL_Rect{0, 0, 0, 0};
+        // Rows of the rectangle as given; parts outside the surface are never looked at.
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::memcpy(&kept_[at + size_t(y - rect.y) * size_t(rect.w) + size_t(r.x - rect.x)],
+                        src + size_t(y) * size_t(surface_->pitch) + size_t(r.x) * 4,
+                        size_t(r.w) * 4);
+        at += size_t(std::max(0, rect.w)) * size_t(std::max(0, rect.h));
+    }
+    keptValid_ = true;
 }
 
-std::optional<SDL_Rect> SdlBackend::changedPart(const SDL_Rect& rect) {
-    const int w = surface_->w, h = surface_->h;
-    if (surface_->format->BytesPerPixel != 4) return rect;
-    if (shownW_ != w || shownH_ != h) {
-        keepShown(nullptr);  // nothing to compare with: show it all from now on
-        return SDL_Rect{0, 0, w, h};
-    }
+std::optional<SDL_Rect> SdlBackend::changedPart(const SDL_Rect& rect, size_t index) {
+    const SDL_Rect all{0, 0, surface_->w, surface_->h};
     SDL_Rect r;
-    const SDL_Rect all{0, 0, w, h};
     if (!SDL_IntersectRect(&rect, &all, &r)) return std::nullopt;
+    if (!keptValid_ || index >= keptAt_.size()) return r;  // nothing to compare with
     const auto* now = static_cast<const uint32_t*>(surface_->pixels);
-    const std::optional<SDL_Rect> c =
-        changedRect(now, size_t(surface_->pitch) / 4, shown_.data(), size_t(w), r);
-    if (!c) return std::nullopt;
-    keepShown(&*c);
-    return c;
+    const uint32_t* before = kept_.data() + keptAt_[index] + size_t(r.y - rect.y) * size_t(rect.w) +
+                             size_t(r.x - rect.x);
+    return changedRect(now, size_t(surface_->pitch) / 4, before, size_t(rect.w), r);
 }
 
 void SdlBackend::surfaceChanged() {
     // SDL frees the old surface when it makes the new one: let go of it first.
     resetRenderer();
+    keeping_ = false;
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
         logWarning("Window: no window surface after a resize: %s", SDL_GetError());
@@ -403,13 +426,26 @@ double SdlBackend::idleWait() const {
     return std::min(next, idleLimit_);
 }
 
+void SdlBackend::pumpEvents(double t) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    lastPump_ = t;
+    ++pumps_;
+}
+
+bool SdlBackend::eventsMayWait(double t) {
+    if (!displayWait_->attached() || !pads_.empty() || t - lastPump_ >= kPumpInterval) return true;
+    // Something the game did (a fullscreen switch) or another thread queued in SDL itself.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    return displayWait_->pending();
+}
+
 bool SdlBackend::waitForNextFrame() {
     if (!window_) return false;
     const double interval = std::max(1e-3, Director::shared().animationInterval());
-    SDL_Event e;
     // Each pump of SDL's events asks the X server (and the gamepads) for news, so the loop
-    // pumps as little as it can: a wait pumps before it sleeps, and one that timed out saw
-    // nothing come in since; otherwise the queue is drained just before the frame.
+    // pumps as little as it can: a wait that woke pumps at once, one that timed out saw nothing
+    // come in; otherwise the queue is drained just before the frame, if anything may be in it.
     bool drained = false;
     for (;;) {
         if (quit_) return false;
@@ -425,7 +461,7 @@ bool SdlBackend::waitForNextFrame() {
         if (idle > interval) idleWoken_ = true;
         if (t >= due) {
             if (!drained) {
-                while (SDL_PollEvent(&e)) handleEvent(e);
+                if (eventsMayWait(t)) pumpEvents(t);
                 drained = true;
                 continue;  // what came in may be a quit
             }
@@ -435,7 +471,15 @@ bool SdlBackend::waitForNextFrame() {
             frameWanted_ = false;
             return true;
         }
+        if (displayWait_->attached()) {
+            // Something came in: hand it over now (input wakes an idle loop).
+            if (displayWait_->wait(due - t)) pumpEvents(now());
+            drained = true;
+            continue;
+        }
+        SDL_Event e;
         int ms = int(std::ceil((due - t) * 1000));
+        ++pumps_;  // SDL pumps before it sleeps
         drained = !SDL_WaitEventTimeout(&e, std::max(1, ms));
         if (!drained) handleEvent(e);
     }

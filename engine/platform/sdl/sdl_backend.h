@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,13 @@ union SDL_Event;
 
 namespace eng {
 
+class DisplayWait;
+
 // A resizable window showing the design area letterboxed (show-all) on its software surface.
 // Only the rectangles that changed are drawn and presented; a still frame costs a walk of the
-// scene and nothing more. Between ticks the loop sleeps in SDL_WaitEventTimeout; when nothing
+// scene and nothing more. Between ticks the loop sleeps on the X display's connection (through
+// SDL_WaitEventTimeout on other video drivers) and pumps SDL's events only when something may
+// have come in; when nothing
 // is scheduled for the next frame (no action, update or timer due, no input) it sleeps until
 // the next timer, an event or a reply, so an idle screen wakes about once a second at most;
 // while the frame loop is stopped it ticks four times a second.
@@ -39,19 +44,28 @@ class SdlBackend : public Backend {
     SDL_Window* window() const { return window_; }
     // Times pixels went to the window (a full present or some changed rectangles).
     unsigned long presentCount() const { return presents_; }
+    // The rectangles the last present showed (the whole surface for a full one).
+    const std::vector<SDL_Rect>& lastPresented() const { return changed_; }
+    // Times SDL's event queue was pumped.
+    unsigned long pumpCount() const { return pumps_; }
     // The longest the loop sleeps while nothing is scheduled (seconds; tests set it far out).
     void setIdleLimit(double seconds) { idleLimit_ = seconds; }
 
   private:
     void handleEvent(const SDL_Event& event);
+    // Drains SDL's events (which pumps them from the system) into handleEvent.
+    void pumpEvents(double t);
+    // Whether a pump may find anything at `t` (always, if the loop cannot look for itself).
+    bool eventsMayWait(double t);
     void handleWindowEvent(uint8_t kind);
     void surfaceChanged();
     void draw(Node* scene, bool full);
-    // Copies `rect` (null: the whole surface, sizing the copy) of the surface into shown_.
-    void keepShown(const SDL_Rect* rect);
-    // The part of `rect` whose pixels differ from what the window shows (none if the same);
-    // the window's copy takes the new pixels.
-    std::optional<SDL_Rect> changedPart(const SDL_Rect& rect);
+    // Copies the surface's pixels in `rects` (what the window shows there) before they are
+    // redrawn.
+    void keepBefore(const std::vector<SDL_Rect>& rects);
+    // The part of `rect` (the index-th redrawn this frame) whose pixels differ from what the
+    // window showed there before (none if the same); all of it if that was not kept.
+    std::optional<SDL_Rect> changedPart(const SDL_Rect& rect, size_t index);
     Vec2 mouseToDesign(int x, int y) const;
     void handleKey(const SDL_Event& event);
     // What open() leaves until the first frame is shown: the sound device and the gamepads.
@@ -79,11 +93,17 @@ class SdlBackend : public Backend {
     bool idleWoken_ = false;   // the coming frame follows a sleep past the tick
     unsigned wakeEvent_ = 0;   // SDL event type pushed when an HTTP reply is ready
     double idleLimit_;
-    // What the window shows, pixel for pixel (the surface as last presented).
-    std::vector<uint32_t> shown_;
-    int shownW_ = 0, shownH_ = 0;
+    // What the window showed in this frame's redrawn rectangles before they were drawn, one
+    // rectangle after the other (a copy of the whole window would cost 2 MB for good).
+    std::vector<uint32_t> kept_;
+    std::vector<size_t> keptAt_;     // where each redrawn rectangle starts in kept_
+    bool keptValid_ = false;         // kept_ holds this frame's rectangles
+    bool keeping_ = false;           // the renderer hands its rectangles to keepBefore
     std::vector<SDL_Rect> changed_;  // this frame's rectangles to present (kept for its storage)
     unsigned long presents_ = 0;
+    unsigned long pumps_ = 0;
+    double lastPump_ = 0;
+    std::shared_ptr<DisplayWait> displayWait_;
     double nextTick_ = 0;
     double lastFrame_ = 0;
     bool padsInited_ = false;

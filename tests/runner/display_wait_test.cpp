@@ -1,0 +1,185 @@
+// The window loop on a real X server (a private Xvfb; skipped where there is none): it sleeps on
+// the display's connection, sees what comes in there, in Xlib's queue or from another thread,
+// and pumps SDL's events only then.
+#include "engine/platform/sdl/display_wait.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/platform/backend.h"
+#include "engine/platform/director.h"
+#include "engine/platform/sdl/sdl_backend.h"
+#include "engine/scene/node.h"
+#include "engine/scheduling/scheduler.h"
+#include "tests/runner/recording_app.h"
+#include "tests/runner/x_client.h"
+#include "tests/support/scoped_env.h"
+
+namespace {
+
+using eng::Director;
+using test_support::ScopedEnv;
+
+// An Xvfb of our own for the suite; its display name, or empty if it cannot start.
+class PrivateServer {
+  public:
+    PrivateServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+        close(fds[0]);
+        if (n > 0) name_ = ":" + std::string(buf, size_t(n - (buf[n - 1] == '\n' ? 1 : 0)));
+    }
+    ~PrivateServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& name() const { return name_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+PrivateServer* server = nullptr;
+
+class OnX11 : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!server) server = new PrivateServer();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (server->name().empty()) GTEST_SKIP() << "no Xvfb to run an X server";
+        display_.emplace("DISPLAY", server->name().c_str());
+        eng::setLogQuiet(true);
+        other_ = std::make_unique<runner_test::XClient>(server->name());
+        ASSERT_TRUE(other_->connected());
+    }
+    void TearDown() override {
+        other_.reset();
+        SDL_Quit();
+        eng::takeLogLines();
+        eng::setLogQuiet(false);
+    }
+    std::optional<ScopedEnv> display_;
+    ScopedEnv video_{"SDL_VIDEODRIVER", "x11"};
+    ScopedEnv audio_{"SDL_AUDIODRIVER", "zimble-no-such-device"};
+    std::unique_ptr<runner_test::XClient> other_;
+};
+
+TEST_F(OnX11, WaitSeesTheConnectionXlibsQueueAndWakeUps) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* w = SDL_CreateWindow("t", 0, 0, 64, 64, 0);
+    ASSERT_NE(w, nullptr) << SDL_GetError();
+    eng::DisplayWait wait;
+    ASSERT_TRUE(wait.attach(w));
+    // What the window's creation sent goes first.
+    for (int i = 0; i < 100 && wait.pending(); ++i) {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    EXPECT_FALSE(wait.pending());
+    EXPECT_FALSE(wait.wait(0.02)) << "nothing came in";
+
+    // On the connection: the wait ends as soon as it arrives (the limit is far out).
+    ASSERT_TRUE(other_->sendMessage(runner_test::XClient::windowOf(w)));
+    EXPECT_TRUE(wait.wait(30));
+    EXPECT_TRUE(wait.pending());
+    SDL_PumpEvents();
+    EXPECT_FALSE(wait.pending()) << "a pump takes it";
+
+    // Already read into Xlib's queue by a reply wait: the socket is empty, yet it is there.
+    ASSERT_TRUE(other_->sendMessage(runner_test::XClient::windowOf(w)));
+    runner_test::XClient::sync(runner_test::XClient::displayOf(w));
+    EXPECT_TRUE(wait.pending());
+    EXPECT_TRUE(wait.wait(30));
+    SDL_PumpEvents();
+    EXPECT_FALSE(wait.pending());
+
+    // From another thread (a reply that came in): once, then it is used up.
+    std::thread([&] { wait.wake(); }).join();
+    EXPECT_TRUE(wait.wait(30));
+    EXPECT_FALSE(wait.wait(0));
+
+    wait.detach();
+    EXPECT_FALSE(wait.attached());
+    EXPECT_FALSE(wait.attach(nullptr));
+    SDL_DestroyWindow(w);
+}
+
+// The whole loop: ticking at 60 Hz with nothing coming in, SDL is pumped a few times a second,
+// not every tick; a click from outside still wakes and reaches the game at the next frame.
+TEST_F(OnX11, LoopPumpsOnlyWhenSomethingCameIn) {
+    Director::shared().resetForTests();
+    Director::shared().setContentScaleFactor(1);
+    eng::AudioEngine::shared().reset();
+    runner_test::events().clear();
+    runner_test::RecordingApp app;
+    auto backend = eng::Backend::create({.headless = false, .frameWidth = 160, .frameHeight = 256});
+    ASSERT_TRUE(backend->open());
+    auto* sdl = static_cast<eng::SdlBackend*>(backend.get());
+    ASSERT_TRUE(backend->launch());
+    auto busy = eng::Node::create();
+    Director::shared().scheduler().scheduleUpdate(busy.get(), 0, false, [](float) {});
+    for (int i = 0; i < 30; ++i) {  // the window settles (map, expose, focus)
+        ASSERT_TRUE(backend->waitForNextFrame());
+        backend->stepFrame();
+    }
+    const unsigned long before = sdl->pumpCount();
+    const unsigned long frames = Director::shared().totalFrames();
+    for (int i = 0; i < 120; ++i) {
+        ASSERT_TRUE(backend->waitForNextFrame());
+        backend->stepFrame();
+    }
+    const unsigned long ticks = Director::shared().totalFrames() - frames;
+    EXPECT_EQ(ticks, 120u);
+    // Two seconds of ticks: every quarter second, not 120 times.
+    EXPECT_LE(sdl->pumpCount() - before, 20u);
+
+    runner_test::events().clear();
+    ASSERT_TRUE(other_->sendButtonPress(runner_test::XClient::windowOf(sdl->window()), 80, 128));
+    int waited = 0;
+    while (runner_test::events().empty() && waited < 30) {
+        ASSERT_TRUE(backend->waitForNextFrame());
+        backend->stepFrame();
+        ++waited;
+    }
+    ASSERT_FALSE(runner_test::events().empty()) << "the click never came";
+    EXPECT_EQ(runner_test::events()[0].what, "began");
+    EXPECT_LE(waited, 2);
+
+    Director::shared().end();
+    Director::shared().mainLoop(0);
+    backend->close();
+    backend.reset();
+    Director::shared().resetForTests();
+    eng::AudioEngine::shared().reset();
+}
+
+}  // namespace
