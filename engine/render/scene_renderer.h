@@ -23,9 +23,11 @@ class Node;
 // `viewport` (scale = viewport.w / design width, y flipped); the edges of the target outside
 // the viewport stay black. Only what changed since the last call is redrawn: each node's
 // drawing is remembered, the old and new screen bounds of whatever changed are merged into a
-// few rectangles, and everything touching them is redrawn clipped to them. The result is
-// pixel-identical to a full redraw, provided the target keeps what was drawn into it between
-// calls (after anything else draws into it, call invalidate()).
+// few rectangles, and everything touching them is redrawn clipped to them. Nodes at the
+// bottom of the scene that stay unchanged (a board under the pieces) are composed once into
+// a copy that those rectangles start from, in place of their pictures (see bottom_). The
+// result is pixel-identical to a full redraw, provided the target keeps what was drawn into
+// it between calls (after anything else draws into it, call invalidate()).
 class SceneRenderer {
   public:
     // What the last render did.
