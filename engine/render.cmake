@@ -12,6 +12,7 @@ add_library(zimble_engine_render STATIC
     render/renderer.cpp
     render/scene_renderer.cpp
     render/quad_blit.cpp
+    render/layer_cache.cpp
     render/alpha_spans.cpp
     render/blend_row.cpp
     scene/sprite.cpp

@@ -176,6 +176,7 @@ struct WindowFrames {
     const SDL_Rect viewport{0, 0, 560, 896};
     eng::SceneRenderer renderer;
     long frames = 0, pixels = 0;
+    long framesOverBottom = 0;  // frames drawn over the bottom nodes' composed picture
 
     WindowFrames() { renderer.render(eng::Director::shared().runningScene(), surface, viewport); }
     ~WindowFrames() { SDL_FreeSurface(surface); }
@@ -184,6 +185,7 @@ struct WindowFrames {
         const bool changed =
             !renderer.render(eng::Director::shared().runningScene(), surface, viewport).empty();
         pixels += renderer.lastStats().pixelsRedrawn;
+        if (renderer.lastStats().bottomNodes > 0) ++framesOverBottom;
         ++frames;
         return changed;
     }
@@ -220,6 +222,7 @@ void BM_DrawPlaying(benchmark::State& state) {
         state.SkipWithError("no swap made or nothing drawn: is the art built?");
     state.counters["swaps"] = static_cast<double>(swaps);
     state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
+    state.counters["overBottom"] = static_cast<double>(window.framesOverBottom);
     director.resetForTests();
 }
 

@@ -63,13 +63,13 @@ void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) 
             rounding);
         return div(t);
     };
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    // Blends the four pixels at s onto those at d.
+    auto four = [&](const uint32_t* sp, uint32_t* dp) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
         const __m128i alpha = _mm_and_si128(s, alphaMask);
         // Nothing to show: the pixels stay as they are.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
-        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;
+        __m128i* out = reinterpret_cast<__m128i*>(dp);
         if constexpr (!Tinted) {
             // All opaque: a copy.
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
@@ -80,7 +80,7 @@ void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) 
                         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(s, 16), _mm_set1_epi32(0xFF)),
                                      _mm_slli_epi32(_mm_and_si128(s, _mm_set1_epi32(0xFF)), 16)));
                 _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(c, colourMask), alphaBits));
-                continue;
+                return;
             }
         }
         const __m128i d = _mm_loadu_si128(out);
@@ -88,8 +88,30 @@ void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) 
         const __m128i hi = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
         const __m128i c = _mm_packus_epi16(lo, hi);
         _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(c, colourMask), alphaBits));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) four(src + i, dst + i);
+    if (i < n) {
+        // The last one to three pixels through the same lanes, padded with see-through
+        // texels (which leave their lanes as they were); only the real ones are written back.
+        // (Spelt out: a loop here becomes two calls to memcpy.)
+        alignas(16) uint32_t s[4] = {0, 0, 0, 0}, d[4] = {0, 0, 0, 0};
+        const int rest = n - i;
+        s[0] = src[i];
+        d[0] = dst[i];
+        if (rest > 1) {
+            s[1] = src[i + 1];
+            d[1] = dst[i + 1];
+        }
+        if (rest > 2) {
+            s[2] = src[i + 2];
+            d[2] = dst[i + 2];
+        }
+        four(s, d);
+        dst[i] = d[0];
+        if (rest > 1) dst[i + 1] = d[1];
+        if (rest > 2) dst[i + 2] = d[2];
     }
-    scalarLoop<Tinted, Swap>(dst + i, src + i, n - i, how);
 }
 
 #endif

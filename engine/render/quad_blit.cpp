@@ -180,24 +180,25 @@ void QuadBlit::texels(float from, float to, float base, float span, int lo, int 
     const float length = to - from;
     int i = first;
 #if defined(__SSE2__)
-    // Four at a time through the very same float operations, so the same texels. The value
-    // is held within a texel of the clamp range before flooring (exact there), so that a
-    // wild coordinate cannot overflow the conversion.
+    // Four at a time through the very same float operations, so the same texels. Holding
+    // the value to [lo, hi] before flooring gives the texel that clamping after would (lo
+    // and hi are whole, exact in float); there it is never negative (lo >= 0), so truncation
+    // floors, and a wild coordinate (or NaN, which max_ps turns into lo) cannot overflow the
+    // conversion.
     const __m128 from4 = _mm_set1_ps(from), length4 = _mm_set1_ps(length);
     const __m128 base4 = _mm_set1_ps(base), span4 = _mm_set1_ps(span), half = _mm_set1_ps(0.5f);
-    const __m128 below = _mm_set1_ps(float(lo) - 1), above = _mm_set1_ps(float(hi) + 1);
-    for (; i + 4 <= last; i += 4) {
-        const __m128 centre =
-            _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3)), half);
-        const __m128 t = _mm_div_ps(_mm_sub_ps(centre, from4), length4);
-        __m128 x = _mm_add_ps(base4, _mm_mul_ps(t, span4));
-        x = _mm_min_ps(_mm_max_ps(x, below), above);
-        __m128i whole = _mm_cvttps_epi32(x);
-        // Truncation rounds negatives up: one less where that went above the value.
-        whole = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), x)));
-        alignas(16) int32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), whole);
-        for (int k = 0; k < 4; ++k) out[size_t(i + k - first)] = std::clamp(int(lanes[k]), lo, hi);
+    const __m128 lowest = _mm_set1_ps(float(lo)), highest = _mm_set1_ps(float(hi));
+    const __m128 four = _mm_set1_ps(4);
+    __m128 index = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+    if (lo >= 0) {
+        for (; i + 4 <= last; i += 4, index = _mm_add_ps(index, four)) {
+            const __m128 centre = _mm_add_ps(index, half);
+            const __m128 t = _mm_div_ps(_mm_sub_ps(centre, from4), length4);
+            __m128 x = _mm_add_ps(base4, _mm_mul_ps(t, span4));
+            x = _mm_min_ps(_mm_max_ps(x, lowest), highest);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + (i - first)),
+                             _mm_cvttps_epi32(x));
+        }
     }
 #endif
     for (; i < last; ++i) {
@@ -243,19 +244,32 @@ void QuadBlit::putRow(const Target& t, int y, int x, int n, const uint32_t* src)
     }
 }
 
-void QuadBlit::texelTables(int texW, int texH, int left, int right, int top, int bottom,
-                           std::vector<int>& across, std::vector<int>& down) const {
-    // Texel clamp ranges stay inside the picture whatever the coordinates say.
-    auto inside = [](int v, int n) { return std::clamp(v, 0, n - 1); };
-    if (!turned_) {
+namespace {
+// Texel clamp ranges stay inside the picture whatever the coordinates say.
+int inside(int v, int n) { return std::clamp(v, 0, n - 1); }
+}  // namespace
+
+void QuadBlit::texelColumns(int texW, int texH, int left, int right,
+                            std::vector<int>& across) const {
+    if (!turned_)
         texels(x0_, x1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), left, right,
                across);
-        texels(y0_, y1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), top, bottom, down);
-    } else {
+    else
         texels(x0_, x1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), left, right,
                across);
+}
+
+void QuadBlit::texelRows(int texW, int texH, int top, int bottom, std::vector<int>& down) const {
+    if (!turned_)
+        texels(y0_, y1_, vBase_, vSpan_, inside(vLo_, texH), inside(vHi_, texH), top, bottom, down);
+    else
         texels(y0_, y1_, uBase_, uSpan_, inside(uLo_, texW), inside(uHi_, texW), top, bottom, down);
-    }
+}
+
+void QuadBlit::texelTables(int texW, int texH, int left, int right, int top, int bottom,
+                           std::vector<int>& across, std::vector<int>& down) const {
+    texelColumns(texW, texH, left, right, across);
+    texelRows(texW, texH, top, bottom, down);
 }
 
 bool QuadBlit::uprightTexels(int texW, int texH, const SDL_Rect& clip, std::vector<int>& across,
@@ -276,8 +290,33 @@ bool QuadBlit::uprightTexels(int texW, int texH, const SDL_Rect& clip, std::vect
 
 void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const AlphaSpans* spans) {
     const int texW = texture->w, texH = texture->h;
+    if (spans && (!spans->known() || spans->rows() != texH)) spans = nullptr;
+    if (!turned_ && spans) {
+        // The rows first: a clip that shows only see-through texels (a background's hole
+        // under the board, say) draws nothing, and needs no column table.
+        texelRows(texW, texH, t.top, t.bottom, rowTexels_);
+        texelColumns(texW, texH, t.left, t.left + 1, colTexels_);
+        int lowest = colTexels_[0];
+        texelColumns(texW, texH, t.right - 1, t.right, colTexels_);
+        int highest = colTexels_[0];
+        if (lowest > highest) std::swap(lowest, highest);
+        bool shows = false;
+        for (size_t k = 0; k < rowTexels_.size() && !shows; ++k) {
+            const int v = rowTexels_[k];
+            if (k > 0 && v == rowTexels_[k - 1]) continue;
+            for (const AlphaSpans::Run* run = spans->begin(v); run != spans->end(v); ++run)
+                if (run->end > lowest && run->begin <= highest) {
+                    shows = true;
+                    break;
+                }
+        }
+        if (!shows) return;
+    }
     if (!turned_) {
-        texelTables(texW, texH, t.left, t.right, t.top, t.bottom, colTexels_, rowTexels_);
+        if (spans)
+            texelColumns(texW, texH, t.left, t.right, colTexels_);
+        else
+            texelTables(texW, texH, t.left, t.right, t.top, t.bottom, colTexels_, rowTexels_);
         cols_.resize(colTexels_.size());
         rows_.resize(rowTexels_.size());
         for (size_t i = 0; i < cols_.size(); ++i) cols_[i] = colTexels_[i] * 4;
@@ -289,7 +328,6 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         // The runs lie along the picture's rows, across this quad's screen rows: not used.
         spans = nullptr;
     }
-    if (spans && (!spans->known() || spans->rows() != texH)) spans = nullptr;
     const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
     const int n = t.right - t.left;
     row_.resize(size_t(n));
@@ -317,20 +355,31 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     const int highest = rising ? texel[n - 1] : texel[0];
     // For each texel column k of the quad (from `lowest`), the first pixel showing a column
     // at or past it (rising) or before it (mirrored): a run's pixels are then two lookups.
+    // Made when first needed: a run that spans every column shown needs none.
     const int range = highest - lowest + 1;
-    firstPixel_.resize(size_t(range) + 1);
-    if (rising) {
-        for (int k = 0, i = 0; k <= range; ++k) {
-            while (i < n && texel[i] < lowest + k) ++i;
-            firstPixel_[size_t(k)] = i;
+    bool tabled = false;
+    auto table = [&] {
+        tabled = true;
+        firstPixel_.resize(size_t(range) + 1);
+        if (rising) {
+            for (int k = 0, i = 0; k <= range; ++k) {
+                while (i < n && texel[i] < lowest + k) ++i;
+                firstPixel_[size_t(k)] = i;
+            }
+        } else {
+            for (int k = 0, i = n; k <= range; ++k) {
+                while (i > 0 && texel[i - 1] < lowest + k) --i;
+                firstPixel_[size_t(k)] = i;
+            }
         }
-    } else {
-        for (int k = 0, i = n; k <= range; ++k) {
-            while (i > 0 && texel[i - 1] < lowest + k) --i;
-            firstPixel_[size_t(k)] = i;
-        }
-    }
+    };
     auto pixelsShowing = [&](int begin, int end, int& from, int& to) {
+        if (begin <= lowest && end > highest) {
+            from = 0;
+            to = n;
+            return;
+        }
+        if (!tabled) table();
         const int b = std::clamp(begin, lowest, highest + 1) - lowest;
         const int e = std::clamp(end, lowest, highest + 1) - lowest;
         from = firstPixel_[size_t(rising ? b : e)];

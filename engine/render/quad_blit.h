@@ -70,6 +70,9 @@ class QuadBlit {
     // [top, bottom).
     void texelTables(int texW, int texH, int left, int right, int top, int bottom,
                      std::vector<int>& across, std::vector<int>& down) const;
+    // Either table alone.
+    void texelColumns(int texW, int texH, int left, int right, std::vector<int>& across) const;
+    void texelRows(int texW, int texH, int top, int bottom, std::vector<int>& down) const;
     // Texel index for each covered pixel centre along one screen axis, from `base` (texel
     // coordinate at the edge `from`) across `span` texels to the edge `to`.
     static void texels(float from, float to, float base, float span, int lo, int hi, int first,

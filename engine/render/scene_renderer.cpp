@@ -207,6 +207,10 @@ constexpr long kMinCover = 32 * 32;
 constexpr size_t kOpaqueTexelsKept = 64;
 // A change cut into more pieces than this is left as it is by further covers.
 constexpr size_t kMaxPieces = 24;
+// Frames the first nodes must stay unchanged before their picture is composed (doubled each
+// time it had to be given up, up to kMaxBottomBackoff times).
+constexpr int kSteadyFrames = 120;
+constexpr int kMaxBottomBackoff = 6;
 
 // Merges overlapping rectangles, then the cheapest pairs until few are left. `cells` is
 // scratch space.
@@ -298,6 +302,8 @@ SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::invalidate() {
+    dropBottom();
+    steadyFrames_ = 0;
     valid_ = false;
     drawn_.clear();
     opaqueTexels_.clear();
@@ -392,7 +398,8 @@ uint64_t SceneRenderer::itemHash(const DrawItem& item, SDL_Rect& b, const SDL_Re
     b = SDL_Rect{0, 0, 0, 0};
     if (!item.quads.empty() && !SDL_IntersectRect(&raw, &vp, &b)) b = SDL_Rect{0, 0, 0, 0};
     // Pictures not decoded yet start now, all of this frame's side by side.
-    if (item.texture && !emptyRect(b)) item.texture->prepare();
+    // (Not those let go for the bottom nodes' picture: wanted again, they decode when drawn.)
+    if (item.texture && !emptyRect(b) && !item.texture->released()) item.texture->prepare();
     h = mixWord(h, (uint32_t(item.color.r) << 24) | (uint32_t(item.color.g) << 16) |
                        (uint32_t(item.color.b) << 8) | item.opacity);
     h = mixWord(h, reinterpret_cast<uintptr_t>(item.texture));
@@ -743,7 +750,7 @@ void SceneRenderer::hideCovered() {
     }
 }
 
-size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
+size_t SceneRenderer::firstShown(const SDL_Rect& clip, bool& covered) {
     // The topmost unchanged node whose opaque part covers the whole of `clip` hides all that
     // is drawn before it there.
     // (covers_ holds those large enough, in drawing order.)
@@ -753,17 +760,20 @@ size_t SceneRenderer::firstShown(const SDL_Rect& clip) {
         Drawn& d = now_[covers_[k].newOrder];
         const SDL_Rect& o = opaqueRect(d);
         SDL_Rect inside;
-        if (SDL_IntersectRect(&o, c, &inside) && std::memcmp(&inside, c, sizeof inside) == 0)
+        if (SDL_IntersectRect(&o, c, &inside) && std::memcmp(&inside, c, sizeof inside) == 0) {
+            covered = true;
             return d.firstItem;
+        }
     }
+    covered = false;
     return 0;
 }
 
-void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
+void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first, size_t end) {
     const auto items = collector().items();
     const std::vector<SDL_Rect>& bounds = itemBounds_[current_];
-    Texture2D* runTexture = nullptr;
-    for (size_t i = first; i < items.size(); ++i) {
+    Texture2D*& runTexture = runTexture_;
+    for (size_t i = first; i < std::min(end, items.size()); ++i) {
         if (!overlaps(bounds[i], clip)) continue;
         const DrawItem& item = items[i];
         SDL_Surface* picture = item.texture ? item.texture->surface() : nullptr;
@@ -781,6 +791,77 @@ void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first) {
         }
         ++stats_.spritesDrawn;
     }
+}
+
+bool SceneRenderer::bottomStillShown() const {
+    const auto& layers = bottom_.layers();
+    if (!bottom_.holds() || layers.size() > now_.size()) return false;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (now_[i].id != layers[i].id || now_[i].pixels != layers[i].pixels) return false;
+    // Just their items, no more: a node drawn in between would be missed.
+    const size_t end = layers.size() < now_.size() ? now_[layers.size()].firstItem
+                                                   : collectors_[current_].itemCount();
+    return end == bottom_.items();
+}
+
+void SceneRenderer::dropBottom() {
+    if (!bottom_.holds()) return;
+    bottom_.drop();
+    ++bottomDrops_;
+}
+
+bool SceneRenderer::planBottom(uint32_t& nodes, uint32_t& items, SDL_Rect& where) {
+    // The nodes that lead this frame unchanged, and for how long that many or more have.
+    uint32_t leading = 0;
+    while (leading < now_.size() && now_[leading].kept) ++leading;
+    if (leading == 0) {
+        steadyFrames_ = 0;
+        return false;
+    }
+    steadyNodes_ = steadyFrames_ == 0 ? leading : std::min(steadyNodes_, leading);
+    ++steadyFrames_;
+    if (steadyFrames_ < (kSteadyFrames << std::min(bottomDrops_, kMaxBottomBackoff))) return false;
+    steadyFrames_ = 0;  // asked again after as many frames, whatever the answer
+    // The fewest of them worth composing: letting go of the pictures that only they draw
+    // must free at least what the copy of the part of the target they cover takes (the
+    // fewer, the less often a change among them costs the copy).
+    const auto all = collector().items();
+    SDL_Rect covered{0, 0, 0, 0};
+    for (nodes = 1; nodes <= steadyNodes_; ++nodes) {
+        covered = unite(covered, now_[nodes - 1].bounds);
+        items = nodes < now_.size() ? now_[nodes].firstItem : uint32_t(all.size());
+        size_t freed = 0;
+        for (uint32_t i = 0; i < items; ++i) {
+            Texture2D* t = all[i].texture;
+            if (!t || !t->decoded() || t->released()) continue;
+            bool counted = false;
+            for (uint32_t k = 0; k < i && !counted; ++k) counted = all[k].texture == t;
+            for (size_t k = items; k < all.size() && !counted; ++k) counted = all[k].texture == t;
+            if (!counted) freed += t->byteSize();
+        }
+        if (!emptyRect(covered) && freed >= LayerCache::bytesFor(covered)) {
+            where = covered;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SceneRenderer::keepBottom(uint32_t nodes, uint32_t items, const SDL_Rect& where) {
+    // The target holds these items' picture now. Their pictures go first, so that the copy
+    // never adds to the most memory taken.
+    const auto all = collector().items();
+    for (uint32_t i = 0; i < items; ++i) {
+        Texture2D* t = all[i].texture;
+        if (!t) continue;
+        bool elsewhere = false;
+        for (size_t k = items; k < all.size() && !elsewhere; ++k) elsewhere = all[k].texture == t;
+        if (!elsewhere) t->releasePixels();
+    }
+    std::vector<LayerCache::Layer> layers;
+    layers.reserve(nodes);
+    for (uint32_t i = 0; i < nodes; ++i) layers.push_back({now_[i].id, now_[i].pixels});
+    bottom_.keep(target_, where, std::move(layers), items);
 }
 
 const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* target,
@@ -822,6 +903,9 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
     const bool sceneChanged = scene != lastScene_;
     if (sceneChanged) {
         lastScene_ = scene;
+        dropBottom();
+        bottomDrops_ = 0;
+        steadyFrames_ = 0;
         opaqueTexels_.clear();
         nextOpaqueSlot_ = 0;
         TextureCache::shared().removeUnusedTextures();
@@ -854,23 +938,54 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
     } else {
         for (Drawn& d : now_) d.pixels = pixelSignature(d);
     }
+    // The bottom nodes' picture serves while the scene starts with just those nodes, drawn
+    // just so; it is composed in a full redraw, once they have stayed so for long enough.
+    if (bottom_.holds() && !bottomStillShown()) dropBottom();
+    uint32_t bottomNodes = 0, bottomItems = 0;
+    SDL_Rect bottomArea{0, 0, 0, 0};
+    if (!full && !bottom_.holds() && planBottom(bottomNodes, bottomItems, bottomArea)) full = true;
 
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+    const uint32_t shownBelow = bottom_.holds() ? bottom_.items() : 0;
     if (full) {
         clear(whole);
-        if (!emptyRect(vp)) drawItems(vp, 0);
+        runTexture_ = nullptr;
+        if (!emptyRect(vp)) {
+            if (bottomItems > 0) {
+                drawItems(vp, 0, bottomItems);
+                keepBottom(bottomNodes, bottomItems, bottomArea);
+                drawItems(vp, bottomItems);
+            } else if (shownBelow > 0) {
+                bottom_.put(target, vp);  // on black, where those nodes draw nothing
+                drawItems(vp, shownBelow);
+            } else {
+                drawItems(vp, 0);
+            }
+        }
         rects_.assign(1, whole);
         stats_.fullRedraw = true;
         stats_.pixelsRedrawn = area(whole);
     } else {
         if (beforeRedraw_ && !rects_.empty()) beforeRedraw_(rects_);
         for (const SDL_Rect& r : rects_) {
-            const size_t first = firstShown(r);
-            if (first == 0) clear(r);
-            drawItems(r, first);
+            runTexture_ = nullptr;
+            // Black shows only where no opaque node covers the whole rectangle (the first
+            // node drawn, often a full-screen board or background, covers it most frames).
+            bool covered = false;
+            const size_t first = firstShown(r, covered);
+            if (first < shownBelow) {
+                // Black where the bottom nodes draw nothing (what a redraw of them gives).
+                if (!bottom_.covers(r)) clear(r);
+                bottom_.put(target, r);
+                drawItems(r, shownBelow);
+            } else {
+                if (!covered) clear(r);
+                drawItems(r, first);
+            }
             stats_.pixelsRedrawn += area(r);
         }
     }
+    stats_.bottomNodes = bottom_.holds() ? int(bottom_.layers().size()) : 0;
     if (locked) SDL_UnlockSurface(target);
 
     std::swap(drawn_, now_);

@@ -9,6 +9,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
+#include "engine/render/layer_cache.h"
 #include "engine/render/quad_blit.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -22,9 +23,11 @@ class Node;
 // `viewport` (scale = viewport.w / design width, y flipped); the edges of the target outside
 // the viewport stay black. Only what changed since the last call is redrawn: each node's
 // drawing is remembered, the old and new screen bounds of whatever changed are merged into a
-// few rectangles, and everything touching them is redrawn clipped to them. The result is
-// pixel-identical to a full redraw, provided the target keeps what was drawn into it between
-// calls (after anything else draws into it, call invalidate()).
+// few rectangles, and everything touching them is redrawn clipped to them. Nodes at the
+// bottom of the scene that stay unchanged (a board under the pieces) are composed once into
+// a copy that those rectangles start from, in place of their pictures (see bottom_). The
+// result is pixel-identical to a full redraw, provided the target keeps what was drawn into
+// it between calls (after anything else draws into it, call invalidate()).
 class SceneRenderer {
   public:
     // What the last render did.
@@ -33,6 +36,9 @@ class SceneRenderer {
         int spritesDrawn = 0;    // nodes drawn, counted once per rectangle they were drawn in
         long pixelsRedrawn = 0;  // area of the returned rectangles
         bool fullRedraw = false;
+        // Nodes at the bottom of the scene whose composed picture was copied instead of
+        // drawing them (0: none).
+        int bottomNodes = 0;
     };
 
     SceneRenderer();
@@ -108,10 +114,19 @@ class SceneRenderer {
     // whatever changed, less what unchanged opaque nodes drawn above it in both frames hide.
     void findChanges();
     void hideCovered();
-    // The first item that shows within `clip` (the others are hidden under it).
-    size_t firstShown(const SDL_Rect& clip);
-    // Draws the items from `first` on, clipped.
-    void drawItems(const SDL_Rect& clip, size_t first);
+    // The first item that shows within `clip` (the others are hidden under it); `covered`
+    // says whether an opaque node covers the whole of it (else the black under everything
+    // shows through wherever nothing opaque is drawn).
+    size_t firstShown(const SDL_Rect& clip, bool& covered);
+    // Draws the items [first, end) (end: all), clipped.
+    void drawItems(const SDL_Rect& clip, size_t first, size_t end = SIZE_MAX);
+    // The bottom nodes' picture (bottom_): whether it still shows what this frame's first
+    // nodes draw; forgetting it; whether to compose it in this frame's full redraw (which
+    // nodes and items); composing it from the target once those items are drawn.
+    bool bottomStillShown() const;
+    void dropBottom();
+    bool planBottom(uint32_t& nodes, uint32_t& items, SDL_Rect& where);
+    void keepBottom(uint32_t nodes, uint32_t items, const SDL_Rect& where);
     SDL_Surface* target_ = nullptr;
     const SDL_Surface* warnedTarget_ = nullptr;
     const Node* lastScene_ = nullptr;  // compared only, never followed
@@ -173,6 +188,16 @@ class SceneRenderer {
     };
     std::vector<OpaqueTexels> opaqueTexels_;
     size_t nextOpaqueSlot_ = 0;
+    // The picture of the first nodes drawn while they stay as they are (a background and a
+    // board under moving pieces). It is composed only when letting go of those nodes'
+    // pictures (decoded again from their files if the nodes change) frees at least the
+    // memory it takes. Nodes that led the scene unchanged for some frames are its
+    // candidates; each time it is given up, it waits twice as long before the next try.
+    LayerCache bottom_;
+    uint32_t steadyNodes_ = 0;  // nodes that led the scene unchanged for steadyFrames_
+    int steadyFrames_ = 0;
+    int bottomDrops_ = 0;              // since the scene showed
+    Texture2D* runTexture_ = nullptr;  // of the draw call being counted
     QuadBlit blit_;
     bool valid_ = false;
     Stats stats_;

@@ -2,6 +2,13 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
 #include "engine/render/image.h"
@@ -36,12 +43,35 @@ RefPtr<Texture2D> Texture2D::createDecoding(const std::string& path, int w, int 
     texture->height_ = h;
     texture->key_ = path;
     texture->toDecode_ = true;
+    texture->fromFile_ = true;
     return texture;
+}
+
+bool Texture2D::releasePixels() {
+    if (!fromFile_ || !surface_ || pending_.valid()) return false;
+#if defined(__linux__)
+    // The pages go back to the system now: the allocator would keep a freed block of a
+    // worker's heap resident for reuse (its contents are of no use to anyone any more).
+    if (!(surface_->flags & SDL_PREALLOC) && surface_->pixels) {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = uintptr_t(surface_->pixels);
+        const uintptr_t begin = (from + page - 1) & ~(page - 1);
+        const uintptr_t end = (from + size_t(surface_->pitch) * size_t(surface_->h)) & ~(page - 1);
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    }
+#endif
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    spans_ = AlphaSpans();
+    toDecode_ = true;
+    released_ = true;
+    return true;
 }
 
 void Texture2D::prepare() const {
     if (!toDecode_) return;
     toDecode_ = false;
+    released_ = false;
     pending_ = std::async(std::launch::async, [path = key_] {
         Decoded d;
         d.surface = decodePNG(path, d.error);

@@ -34,6 +34,12 @@ class Texture2D : public Ref {
     const AlphaSpans& alphaSpans() const { return spans_; }
     // Whether the pixels are in memory.
     bool decoded() const { return surface_ != nullptr; }
+    // Lets the pixels of a picture read from a file go (while only a copy made from them is
+    // shown); they decode again when next asked for. False, keeping them, for a picture made
+    // in memory or one still decoding.
+    bool releasePixels();
+    // Whether releasePixels() let them go and nothing has asked for them since.
+    bool released() const { return released_; }
     const std::string& key() const { return key_; }  // file path or label text key
     // Bytes its pixels take.
     size_t byteSize() const;
@@ -49,7 +55,9 @@ class Texture2D : public Ref {
     mutable SDL_Surface* surface_ = nullptr;
     mutable AlphaSpans spans_;
     mutable std::future<Decoded> pending_;
-    mutable bool toDecode_ = false;  // a file whose pixels were never asked for
+    mutable bool toDecode_ = false;  // a file whose pixels were never asked for (or let go)
+    mutable bool released_ = false;
+    bool fromFile_ = false;
     int width_ = 0, height_ = 0;
     std::string key_;
 };

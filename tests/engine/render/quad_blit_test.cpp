@@ -320,13 +320,17 @@ TEST(BlendRow, VectorLoopMatchesScalarLoop) {
                 std::copy(std::begin(tint.bytes), std::end(tint.bytes), how.tint);
                 how.swapRedBlue = swap;
                 how.alphaBits = alphaBits;
-                std::vector<uint32_t> fast = background, slow = background;
-                for (uint32_t& d : fast) d |= alphaBits;
-                for (uint32_t& d : slow) d |= alphaBits;
-                // Odd lengths and offsets reach the tail loop too.
-                blendRow(fast.data() + 1, src.data() + 2, 258, how);
-                blendRowScalar(slow.data() + 1, src.data() + 2, 258, how);
-                ASSERT_EQ(fast, slow) << int(tint.bytes[0]) << " " << swap << " " << alphaBits;
+                // Odd lengths and offsets: rows of fewer than four pixels and the last one to
+                // three of longer ones (padded lanes) must write only their own pixels.
+                for (int n : {1, 2, 3, 4, 7, 258, 259, 260}) {
+                    std::vector<uint32_t> fast = background, slow = background;
+                    for (uint32_t& d : fast) d |= alphaBits;
+                    for (uint32_t& d : slow) d |= alphaBits;
+                    blendRow(fast.data() + 1, src.data() + 2, n, how);
+                    blendRowScalar(slow.data() + 1, src.data() + 2, n, how);
+                    ASSERT_EQ(fast, slow)
+                        << int(tint.bytes[0]) << " " << swap << " " << alphaBits << " n=" << n;
+                }
             }
     // Spot checks against the formula: half-covered grey over black and white.
     RowBlend plain;
