@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "engine/base/log.h"
 #include "engine/platform/director.h"
@@ -211,6 +212,13 @@ constexpr size_t kMaxPieces = 24;
 // time it had to be given up, up to kMaxBottomBackoff times).
 constexpr int kSteadyFrames = 120;
 constexpr int kMaxBottomBackoff = 6;
+
+// Whether any of items [from, to) draws from `texture`.
+bool drawnIn(std::span<const DrawItem> items, const Texture2D* texture, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k)
+        if (items[k].texture == texture) return true;
+    return false;
+}
 
 // Merges overlapping rectangles, then the cheapest pairs until few are left. `cells` is
 // scratch space.
@@ -834,10 +842,8 @@ bool SceneRenderer::planBottom(uint32_t& nodes, uint32_t& items, SDL_Rect& where
         for (uint32_t i = 0; i < items; ++i) {
             Texture2D* t = all[i].texture;
             if (!t || !t->decoded() || t->released()) continue;
-            bool counted = false;
-            for (uint32_t k = 0; k < i && !counted; ++k) counted = all[k].texture == t;
-            for (size_t k = items; k < all.size() && !counted; ++k) counted = all[k].texture == t;
-            if (!counted) freed += t->byteSize();
+            if (!drawnIn(all, t, 0, i) && !drawnIn(all, t, items, all.size()))
+                freed += t->byteSize();
         }
         if (!emptyRect(covered) && freed >= LayerCache::bytesFor(covered)) {
             where = covered;
@@ -853,10 +859,7 @@ void SceneRenderer::keepBottom(uint32_t nodes, uint32_t items, const SDL_Rect& w
     const auto all = collector().items();
     for (uint32_t i = 0; i < items; ++i) {
         Texture2D* t = all[i].texture;
-        if (!t) continue;
-        bool elsewhere = false;
-        for (size_t k = items; k < all.size() && !elsewhere; ++k) elsewhere = all[k].texture == t;
-        if (!elsewhere) t->releasePixels();
+        if (t && !drawnIn(all, t, items, all.size())) t->releasePixels();
     }
     std::vector<LayerCache::Layer> layers;
     layers.reserve(nodes);

@@ -38,9 +38,11 @@ bool DisplayWait::attach(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
         !info.info.x11.display)
         return false;
+    const int connection = ConnectionNumber(static_cast<Display*>(info.info.x11.display));
+    if (connection < 0) return false;
     display_ = info.info.x11.display;
-    connection_ = ConnectionNumber(static_cast<Display*>(display_));
-    return connection_ >= 0 || (detach(), false);
+    connection_ = connection;
+    return true;
 }
 
 void DisplayWait::detach() {
@@ -78,10 +80,6 @@ bool DisplayWait::wait(double seconds) {
     return poll(ms);
 }
 
-bool DisplayWait::pending() {
-    if (!display_) return true;
-    if (XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) return true;
-    return poll(0);
-}
+bool DisplayWait::pending() { return wait(0); }
 
 }  // namespace eng

@@ -114,6 +114,7 @@ bool SdlBackend::open() {
         return false;
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
+    watchRedraws();
 
     // On X11 the loop sleeps on the display's connection and pumps SDL only when something
     // came in; elsewhere it waits through SDL.
@@ -163,11 +164,6 @@ void SdlBackend::draw(Node* scene, bool full) {
     if (!surface_) return;
     bool force = full || fullPending_;
     keptValid_ = false;
-    if (!keeping_) {
-        renderer().setBeforeRedraw(
-            [this](const std::vector<SDL_Rect>& rects) { keepBefore(rects); });
-        keeping_ = true;
-    }
     const std::vector<SDL_Rect>& rects =
         renderer().render(scene, surface_, viewportPixels(), force);
     if (force) {
@@ -187,13 +183,20 @@ void SdlBackend::draw(Node* scene, bool full) {
     SDL_UpdateWindowSurfaceRects(window_, changed_.data(), int(changed_.size()));
 }
 
+void SdlBackend::watchRedraws() {
+    renderer().setBeforeRedraw([this](const std::vector<SDL_Rect>& rects) { keepBefore(rects); });
+}
+
 void SdlBackend::keepBefore(const std::vector<SDL_Rect>& rects) {
     // The surface holds what the window shows. Large redraws are presented as they are rather
     // than kept (they mostly change anyway), which bounds the copy.
     const int w = surface_->w, h = surface_->h;
     const SDL_Rect all{0, 0, w, h};
+    auto pixels = [](const SDL_Rect& r) {
+        return size_t(std::max(0, r.w)) * size_t(std::max(0, r.h));
+    };
     size_t total = 0;
-    for (const SDL_Rect& r : rects) total += size_t(std::max(0, r.w)) * size_t(std::max(0, r.h));
+    for (const SDL_Rect& r : rects) total += pixels(r);
     if (surface_->format->BytesPerPixel != 4 || double(total) > kKeptShare * double(w) * double(h))
         return;
     kept_.resize(total);
@@ -209,7 +212,7 @@ void SdlBackend::keepBefore(const std::vector<SDL_Rect>& rects) {
             std::memcpy(&kept_[at + size_t(y - rect.y) * size_t(rect.w) + size_t(r.x - rect.x)],
                         src + size_t(y) * size_t(surface_->pitch) + size_t(r.x) * 4,
                         size_t(r.w) * 4);
-        at += size_t(std::max(0, rect.w)) * size_t(std::max(0, rect.h));
+        at += pixels(rect);
     }
     keptValid_ = true;
 }
@@ -228,7 +231,7 @@ std::optional<SDL_Rect> SdlBackend::changedPart(const SDL_Rect& rect, size_t ind
 void SdlBackend::surfaceChanged() {
     // SDL frees the old surface when it makes the new one: let go of it first.
     resetRenderer();
-    keeping_ = false;
+    watchRedraws();
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) {
         logWarning("Window: no window surface after a resize: %s", SDL_GetError());

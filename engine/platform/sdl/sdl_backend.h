@@ -19,10 +19,9 @@ class DisplayWait;
 // Only the rectangles that changed are drawn and presented; a still frame costs a walk of the
 // scene and nothing more. Between ticks the loop sleeps on the X display's connection (through
 // SDL_WaitEventTimeout on other video drivers) and pumps SDL's events only when something may
-// have come in; when nothing
-// is scheduled for the next frame (no action, update or timer due, no input) it sleeps until
-// the next timer, an event or a reply, so an idle screen wakes about once a second at most;
-// while the frame loop is stopped it ticks four times a second.
+// have come in; when nothing is scheduled for the next frame (no action, update or timer due,
+// no input) it sleeps until the next timer, an event or a reply, so an idle screen wakes about
+// once a second at most; while the frame loop is stopped it ticks four times a second.
 // The mouse is touch 0; the keys and gamepads (SDL's game controllers, hot-plugged) go to
 // the key dispatcher, Escape or Backspace ending as the back key; F11 or Alt+Return toggles
 // fullscreen. Minimising or losing focus sends the app to the background. The window's size
@@ -61,6 +60,8 @@ class SdlBackend : public Backend {
     void handleWindowEvent(uint8_t kind);
     void surfaceChanged();
     void draw(Node* scene, bool full);
+    // Has the renderer hand its rectangles to keepBefore (each new renderer).
+    void watchRedraws();
     // Copies the surface's pixels in `rects` (what the window shows there) before they are
     // redrawn.
     void keepBefore(const std::vector<SDL_Rect>& rects);
@@ -99,7 +100,6 @@ class SdlBackend : public Backend {
     std::vector<uint32_t> kept_;
     std::vector<size_t> keptAt_;     // where each redrawn rectangle starts in kept_
     bool keptValid_ = false;         // kept_ holds this frame's rectangles
-    bool keeping_ = false;           // the renderer hands its rectangles to keepBefore
     std::vector<SDL_Rect> changed_;  // this frame's rectangles to present (kept for its storage)
     unsigned long presents_ = 0;
     unsigned long pumps_ = 0;
