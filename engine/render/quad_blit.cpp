@@ -330,21 +330,23 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     }
     const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
     const int n = t.right - t.left;
-    row_.resize(size_t(n));
     const int* cols = cols_.data();
-    uint32_t* out = row_.data();
-    auto gather = [&](const uint8_t* srcRow, int from, int to) {
-        for (int i = from; i < to; ++i) out[i] = load32(srcRow + cols[i]);
+    // Blends pixels [from, to) of row y from texel row srcRow: on the row blend's layouts the
+    // texels go from the picture straight into the blend; others gather them into a row.
+    auto blendPixels = [&](int y, const uint8_t* srcRow, int from, int to) {
+        if (t.fast) {
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.surface->pixels) +
+                                                    size_t(y) * size_t(t.surface->pitch));
+            blendGathered(dst + t.left + from, srcRow, cols + from, to - from, t.how);
+            return;
+        }
+        row_.resize(size_t(n));
+        for (int i = from; i < to; ++i) row_[size_t(i)] = load32(srcRow + cols[i]);
+        putRow(t, y, t.left + from, to - from, row_.data() + from);
     };
     if (!spans) {
-        int gathered = -1;  // the texel row now in `row_`
-        for (int y = t.top; y < t.bottom; ++y) {
-            const int offset = rows_[size_t(y - t.top)];
-            // Enlarged pictures repeat texel rows: the row gathered last serves again.
-            if (offset != gathered) gather(pixels + offset, 0, n);
-            gathered = offset;
-            putRow(t, y, t.left, n, out);
-        }
+        for (int y = t.top; y < t.bottom; ++y)
+            blendPixels(y, pixels + rows_[size_t(y - t.top)], 0, n);
         return;
     }
     // Which pixels of a row show texels [begin, end): the texel columns run one way across
@@ -425,8 +427,7 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
                 }
                 continue;
             }
-            if (fresh) gather(srcRow, from, to);
-            putRow(t, y, t.left + from, to - from, out + from);
+            blendPixels(y, srcRow, from, to);
         }
     }
 }
