@@ -301,14 +301,12 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         int highest = colTexels_[0];
         if (lowest > highest) std::swap(lowest, highest);
         bool shows = false;
+        uint32_t hint = 0;
         for (size_t k = 0; k < rowTexels_.size() && !shows; ++k) {
             const int v = rowTexels_[k];
             if (k > 0 && v == rowTexels_[k - 1]) continue;
-            for (const AlphaSpans::Run* run = spans->begin(v); run != spans->end(v); ++run)
-                if (run->end > lowest && run->begin <= highest) {
-                    shows = true;
-                    break;
-                }
+            const AlphaSpans::Run* run = spans->firstEndingPast(v, lowest, hint);
+            shows = run != spans->end(v) && run->begin <= highest;
         }
         if (!shows) return;
     }
@@ -398,6 +396,7 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     const uint32_t alphaBits = t.how.alphaBits;
     const uint32_t colour = alphaBits ? 0xFFFFFFFFu : 0x00FFFFFFu;
     int gathered = -1;
+    uint32_t aheadHint = 0, rowHint = 0;
     for (int y = t.top; y < t.bottom; ++y) {
         const int v = rowTexels_[size_t(y - t.top)];
         const uint8_t* srcRow = pixels + rows_[size_t(y - t.top)];
@@ -406,7 +405,9 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
             const int va = rowTexels_[ahead];
             if (va != rowTexels_[ahead - 1]) {
                 const uint8_t* aheadRow = pixels + rows_[ahead];
-                for (const AlphaSpans::Run* run = spans->begin(va); run != spans->end(va); ++run)
+                for (const AlphaSpans::Run *run = spans->firstEndingPast(va, lowest, aheadHint),
+                                           *last = spans->end(va);
+                     run != last && run->begin <= highest; ++run)
                     prefetchTexels(aheadRow, std::max(int(run->begin), lowest),
                                    std::min(int(run->end), highest + 1));
             }
@@ -414,8 +415,9 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         const bool fresh = v != gathered;
         gathered = v;
         uint32_t* dst = targetRow(y);
-        for (const AlphaSpans::Run* run = spans->begin(v); run != spans->end(v); ++run) {
-            if (run->end <= lowest || run->begin > highest) continue;
+        for (const AlphaSpans::Run *run = spans->firstEndingPast(v, lowest, rowHint),
+                                   *last = spans->end(v);
+             run != last && run->begin <= highest; ++run) {
             int from, to;
             pixelsShowing(run->begin, run->end, from, to);
             if (from >= to) continue;
