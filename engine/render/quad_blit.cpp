@@ -44,6 +44,13 @@ void pixelSpan(float a, float b, int& first, int& end) {
     end = int(std::ceil(std::max(a, b) - 0.5f));
 }
 
+// The texel of pixel i along one axis (see QuadBlit::texels).
+inline int texelOf(float from, float to, float base, float span, int lo, int hi, int i) {
+    // From the pixel's own centre, so that the answer never depends on where a clip began.
+    const float t = (float(i) + 0.5f - from) / (to - from);
+    return std::clamp(int(std::floor(base + t * span)), lo, hi);
+}
+
 inline uint32_t load32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -201,11 +208,7 @@ void QuadBlit::texels(float from, float to, float base, float span, int lo, int 
         }
     }
 #endif
-    for (; i < last; ++i) {
-        // From the pixel's own centre, so that the answer never depends on where a clip began.
-        const float t = (float(i) + 0.5f - from) / length;
-        out[size_t(i - first)] = std::clamp(int(std::floor(base + t * span)), lo, hi);
-    }
+    for (; i < last; ++i) out[size_t(i - first)] = texelOf(from, to, base, span, lo, hi, i);
 }
 
 void QuadBlit::putRow(const Target& t, int y, int x, int n, const uint32_t* src) {
@@ -295,10 +298,9 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         // The rows first: a clip that shows only see-through texels (a background's hole
         // under the board, say) draws nothing, and needs no column table.
         texelRows(texW, texH, t.top, t.bottom, rowTexels_);
-        texelColumns(texW, texH, t.left, t.left + 1, colTexels_);
-        int lowest = colTexels_[0];
-        texelColumns(texW, texH, t.right - 1, t.right, colTexels_);
-        int highest = colTexels_[0];
+        const int uLo = inside(uLo_, texW), uHi = inside(uHi_, texW);
+        int lowest = texelOf(x0_, x1_, uBase_, uSpan_, uLo, uHi, t.left);
+        int highest = texelOf(x0_, x1_, uBase_, uSpan_, uLo, uHi, t.right - 1);
         if (lowest > highest) std::swap(lowest, highest);
         bool shows = false;
         uint32_t hint = 0;
@@ -353,25 +355,32 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     const bool rising = texel[0] <= texel[n - 1];
     const int lowest = rising ? texel[0] : texel[n - 1];
     const int highest = rising ? texel[n - 1] : texel[0];
-    // For each texel column k of the quad (from `lowest`), the first pixel showing a column
-    // at or past it (rising) or before it (mirrored): a run's pixels are then two lookups.
-    // Made when first needed: a run that spans every column shown needs none.
+    // The first pixel showing a column at or past c (rising) or before it (mirrored): the
+    // columns change monotonically across the row, so this is where a test turns true. It is
+    // looked for next to where the quad's scale puts it, a step or two from the answer, and
+    // kept for the rows below (sprites' rows mostly begin and end on nearby columns). The
+    // table is made when first needed: a run that spans every column shown needs none.
     const int range = highest - lowest + 1;
+    // Where the quad's texel coordinate reaches column c, in pixels from t.left.
+    const float pixelsPerTexel = (x1_ - x0_) / uSpan_;
+    const float crossing0 = x0_ - 0.5f - float(t.left) - uBase_ * pixelsPerTexel;
     bool tabled = false;
-    auto table = [&] {
-        tabled = true;
-        firstPixel_.resize(size_t(range) + 1);
-        if (rising) {
-            for (int k = 0, i = 0; k <= range; ++k) {
-                while (i < n && texel[i] < lowest + k) ++i;
-                firstPixel_[size_t(k)] = i;
-            }
-        } else {
-            for (int k = 0, i = n; k <= range; ++k) {
-                while (i > 0 && texel[i - 1] < lowest + k) --i;
-                firstPixel_[size_t(k)] = i;
-            }
+    auto firstPixel = [&](int c) {
+        if (!tabled) {
+            tabled = true;
+            firstPixel_.assign(size_t(range) + 1, -1);
         }
+        int& known = firstPixel_[size_t(c - lowest)];
+        if (known >= 0) return known;
+        auto past = [&](int i) { return rising ? texel[i] >= c : texel[i] < c; };
+        // Held to [0, n]; anything not a number (a quad of no texels) starts at 0.
+        float at = float(c) * pixelsPerTexel + crossing0;
+        if (!(at >= 0)) at = 0;
+        if (at > float(n)) at = float(n);
+        int g = int(std::ceil(at));
+        while (g > 0 && past(g - 1)) --g;
+        while (g < n && !past(g)) ++g;
+        return known = g;
     };
     auto pixelsShowing = [&](int begin, int end, int& from, int& to) {
         if (begin <= lowest && end > highest) {
@@ -379,11 +388,10 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
             to = n;
             return;
         }
-        if (!tabled) table();
-        const int b = std::clamp(begin, lowest, highest + 1) - lowest;
-        const int e = std::clamp(end, lowest, highest + 1) - lowest;
-        from = firstPixel_[size_t(rising ? b : e)];
-        to = firstPixel_[size_t(rising ? e : b)];
+        const int b = std::clamp(begin, lowest, highest + 1);
+        const int e = std::clamp(end, lowest, highest + 1);
+        from = firstPixel(rising ? b : e);
+        to = firstPixel(rising ? e : b);
     };
     // Opaque texels land unchanged (no tint, same byte order): copied straight to the target,
     // and a row that shows the same texel row as the one above is a copy of that row.
