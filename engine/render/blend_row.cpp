@@ -97,11 +97,10 @@ void vectorLoop(uint32_t* dst, Source src, int n, const RowBlend& how) {
     // Blends the four texels s onto the pixels at dp.
     auto four = [&](__m128i s, uint32_t* dp) {
         const __m128i alpha = _mm_and_si128(s, alphaMask);
-        // Nothing to show: the pixels stay as they are.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;
         __m128i* out = reinterpret_cast<__m128i*>(dp);
         if constexpr (!Tinted) {
-            // All opaque: a copy.
+            // All opaque (looked at first: the see-through parts of pictures are mostly
+            // skipped before they get here): a copy.
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
                 __m128i c = s;
                 if constexpr (Swap)
@@ -113,6 +112,8 @@ void vectorLoop(uint32_t* dst, Source src, int n, const RowBlend& how) {
                 return;
             }
         }
+        // Nothing to show: the pixels stay as they are.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;
         const __m128i d = _mm_loadu_si128(out);
         const __m128i lo = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));

@@ -377,7 +377,8 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         float at = float(c) * pixelsPerTexel + crossing0;
         if (!(at >= 0)) at = 0;
         if (at > float(n)) at = float(n);
-        int g = int(std::ceil(at));
+        int g = int(at);
+        if (float(g) < at) ++g;
         while (g > 0 && past(g - 1)) --g;
         while (g < n && !past(g)) ++g;
         return known = g;
@@ -404,17 +405,30 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     const uint32_t alphaBits = t.how.alphaBits;
     const uint32_t colour = alphaBits ? 0xFFFFFFFFu : 0x00FFFFFFu;
     int gathered = -1;
-    uint32_t aheadHint = 0, rowHint = 0;
-    for (int y = t.top; y < t.bottom; ++y) {
-        const int v = rowTexels_[size_t(y - t.top)];
-        const uint8_t* srcRow = pixels + rows_[size_t(y - t.top)];
-        if (y + kRowsAhead < t.bottom) {
-            const size_t ahead = size_t(y + kRowsAhead - t.top);
-            const int va = rowTexels_[ahead];
-            if (va != rowTexels_[ahead - 1]) {
-                const uint8_t* aheadRow = pixels + rows_[ahead];
-                for (const AlphaSpans::Run *run = spans->firstEndingPast(va, lowest, aheadHint),
-                                           *last = spans->end(va);
+    // The first run reaching the quad's columns in each of the rows from here to kRowsAhead
+    // below, looked up once, when the row's texels are asked for early.
+    static_assert(kRowsAhead < 4);
+    const AlphaSpans::Run* firstRun[4];
+    uint32_t hint = 0;
+    const int rows = t.bottom - t.top;
+    auto lookUp = [&](int k) {
+        const int v = rowTexels_[size_t(k)];
+        firstRun[k & 3] = k > 0 && v == rowTexels_[size_t(k - 1)]
+                              ? firstRun[(k - 1) & 3]
+                              : spans->firstEndingPast(v, lowest, hint);
+    };
+    for (int k = 0; k < std::min(kRowsAhead, rows); ++k) lookUp(k);
+    for (int k = 0; k < rows; ++k) {
+        const int y = t.top + k;
+        const int v = rowTexels_[size_t(k)];
+        const uint8_t* srcRow = pixels + rows_[size_t(k)];
+        if (k + kRowsAhead < rows) {
+            const int ahead = k + kRowsAhead;
+            lookUp(ahead);
+            const int va = rowTexels_[size_t(ahead)];
+            if (va != rowTexels_[size_t(ahead - 1)]) {
+                const uint8_t* aheadRow = pixels + rows_[size_t(ahead)];
+                for (const AlphaSpans::Run *run = firstRun[ahead & 3], *last = spans->end(va);
                      run != last && run->begin <= highest; ++run)
                     prefetchTexels(aheadRow, std::max(int(run->begin), lowest),
                                    std::min(int(run->end), highest + 1));
@@ -423,8 +437,7 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         const bool fresh = v != gathered;
         gathered = v;
         uint32_t* dst = targetRow(y);
-        for (const AlphaSpans::Run *run = spans->firstEndingPast(v, lowest, rowHint),
-                                   *last = spans->end(v);
+        for (const AlphaSpans::Run *run = firstRun[k & 3], *last = spans->end(v);
              run != last && run->begin <= highest; ++run) {
             int from, to;
             pixelsShowing(run->begin, run->end, from, to);
