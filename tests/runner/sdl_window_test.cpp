@@ -567,24 +567,26 @@ TEST_F(SdlWindow, StartsWithoutASoundDeviceAndLogsItOnce) {
     std::filesystem::remove_all(dir);
 }
 
-// Video starts with an empty compose table (the game takes no text); the environment is left
-// as it was, so that programs the game starts later get the player's own.
-TEST_F(SdlWindow, ComposeTableSettingIsLeftAsItWas) {
-    for (const char* given : {static_cast<const char*>(nullptr), "/tmp/zimble-own-compose"}) {
-        SCOPED_TRACE(given ? given : "unset");
-        ScopedEnv compose("XCOMPOSEFILE", given);
-        open(160, 256);
-        const char* now = std::getenv("XCOMPOSEFILE");
-        if (given) {
-            ASSERT_NE(now, nullptr);
-            EXPECT_STREQ(now, given);
-        } else {
-            EXPECT_EQ(now, nullptr) << now;
+// Video starts with an empty compose table and no session bus to start (the game takes no
+// text); the environment is left as it was, so that programs the game starts later get the
+// player's own.
+TEST_F(SdlWindow, VideoStartSettingsAreLeftAsTheyWere) {
+    for (const char* variable : {"XCOMPOSEFILE", "DBUS_SESSION_BUS_ADDRESS"})
+        for (const char* given : {static_cast<const char*>(nullptr), "/tmp/zimble-own-setting"}) {
+            SCOPED_TRACE(std::string(variable) + " " + (given ? given : "unset"));
+            ScopedEnv setting(variable, given);
+            open(160, 256);
+            const char* now = std::getenv(variable);
+            if (given) {
+                ASSERT_NE(now, nullptr);
+                EXPECT_STREQ(now, given);
+            } else {
+                EXPECT_EQ(now, nullptr) << now;
+            }
+            backend_->close();
+            backend_.reset();
+            Director::shared().resetForTests();
         }
-        backend_->close();
-        backend_.reset();
-        Director::shared().resetForTests();
-    }
 }
 
 TEST_F(SdlWindow, WithoutADisplayItSaysSoAndDoesNotOpen) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "engine/audio/audio_engine.h"
@@ -37,23 +38,35 @@ constexpr double kPumpInterval = 0.25;
 // Redraws over this share of the window are presented without looking at what changed.
 constexpr double kKeptShare = 0.25;
 
-// Starting SDL's video on X11 opens the input method, which parses the locale's compose table
-// (thousands of lines) for text input. The game takes no text, only keys: while video starts,
-// an empty table is named instead, unless the environment names one. The variable goes again
-// once video is up, so that nothing the game starts later inherits it.
-class EmptyComposeTable {
+// Settings named only while SDL's video starts, unless the environment names them already;
+// they go again once video is up, so that nothing the game starts later inherits them. The
+// game takes no text, only keys, so the input method needs none of what it would look for:
+// - on X11 it parses the locale's compose table (thousands of lines): an empty one is named;
+// - without a session bus in the environment, it asks D-Bus to start one (forking dbus-launch,
+//   a few milliseconds, and a bus daemon left running where that is installed): an address
+//   that reaches no bus is named.
+class QuietVideoStart {
   public:
-    EmptyComposeTable()
-        : named_(!std::getenv(kVariable) && setenv(kVariable, "/dev/null", 0) == 0) {}
-    ~EmptyComposeTable() {
-        if (named_) unsetenv(kVariable);
+    QuietVideoStart() {
+        for (size_t i = 0; i < std::size(kSettings); ++i)
+            named_[i] = !std::getenv(kSettings[i].variable) &&
+                        setenv(kSettings[i].variable, kSettings[i].value, 0) == 0;
     }
-    EmptyComposeTable(const EmptyComposeTable&) = delete;
-    EmptyComposeTable& operator=(const EmptyComposeTable&) = delete;
+    ~QuietVideoStart() {
+        for (size_t i = 0; i < std::size(kSettings); ++i)
+            if (named_[i]) unsetenv(kSettings[i].variable);
+    }
+    QuietVideoStart(const QuietVideoStart&) = delete;
+    QuietVideoStart& operator=(const QuietVideoStart&) = delete;
 
   private:
-    static constexpr const char* kVariable = "XCOMPOSEFILE";
-    bool named_;
+    struct Setting {
+        const char* variable;
+        const char* value;
+    };
+    static constexpr Setting kSettings[] = {{"XCOMPOSEFILE", "/dev/null"},
+                                            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    bool named_[std::size(kSettings)] = {};
 };
 }  // namespace
 
@@ -73,7 +86,7 @@ bool SdlBackend::open() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool videoUp;
     {
-        EmptyComposeTable noCompose;
+        QuietVideoStart quiet;
         videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     }
     if (!videoUp) {
