@@ -75,12 +75,21 @@ void copyOpaque(uint32_t* dst, const uint8_t* srcRow, const int* cols, int from,
     int i = from;
 #if defined(__SSE2__)
     const __m128i keep = _mm_set1_epi32(int(colour)), top = _mm_set1_epi32(int(alphaBits));
-    for (; i + 4 <= to; i += 4) {
+    auto four = [&](int k) {
         const __m128i v =
-            _mm_setr_epi32(int(load32(srcRow + cols[i])), int(load32(srcRow + cols[i + 1])),
-                           int(load32(srcRow + cols[i + 2])), int(load32(srcRow + cols[i + 3])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+            _mm_setr_epi32(int(load32(srcRow + cols[k])), int(load32(srcRow + cols[k + 1])),
+                           int(load32(srcRow + cols[k + 2])), int(load32(srcRow + cols[k + 3])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
                          _mm_or_si128(_mm_and_si128(v, keep), top));
+    };
+    // Eight at a time: half the loop's branches, on long opaque rows.
+    for (; i + 8 <= to; i += 8) {
+        four(i);
+        four(i + 4);
+    }
+    if (i + 4 <= to) {
+        four(i);
+        i += 4;
     }
 #endif
     for (; i < to; ++i) dst[i] = (load32(srcRow + cols[i]) & colour) | alphaBits;
