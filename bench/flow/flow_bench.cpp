@@ -245,6 +245,27 @@ void BM_DrawIdle(benchmark::State& state) {
     director.resetForTests();
 }
 
+// The same window on a Classic game's own first board left alone (its badges, the pieces'
+// idle looks, the timer): what a player who puts the phone down sees, frame by frame.
+void BM_DrawClassicIdle(benchmark::State& state) {
+    ZimbleRandom::seed(20261225);
+    ZimbleScene* game = startGame(nullptr, 896);
+    eng::Director& director = eng::Director::shared();
+    WindowFrames window;
+    long quiet = 0;
+    for (auto _ : state) {
+        // The clock runs (the idle looks follow it) but never out.
+        if (game->gameTime > 90) game->gameTime = game->lastActionTime = 55;
+        director.mainLoop(kFrame);
+        if (!window.draw()) ++quiet;
+    }
+    if (window.pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
+    state.counters["running"] = game->frozen || game->gameOver ? 0 : 1;
+    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
+    state.counters["quietFrames"] = static_cast<double>(quiet);
+    director.resetForTests();
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameRestingBoard)->Unit(benchmark::kMicrosecond);
@@ -254,5 +275,6 @@ BENCHMARK(BM_FrameClassicIdle)->Unit(benchmark::kMillisecond);
 // 40 s of play: the same frames every run.
 BENCHMARK(BM_DrawPlaying)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawClassicIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

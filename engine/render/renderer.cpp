@@ -7,8 +7,42 @@
 
 namespace eng {
 
+DrawItem* DrawItemStore::make(uint64_t frame) {
+    DrawItem* item;
+    if (free_.empty()) {
+        item = &all_.emplace_back();
+    } else {
+        item = free_.back();
+        free_.pop_back();
+    }
+    item->quads.clear();
+    item->lastFrame = frame;
+    return item;
+}
+
+void DrawItemStore::release(std::span<DrawItem* const> list, uint64_t frame) {
+    for (DrawItem* item : list) {
+        if (item->lastFrame != frame) continue;  // a later list names it
+        item->lastFrame = 0;                     // once only
+        free_.push_back(item);
+    }
+}
+
+Renderer::~Renderer() {
+    if (store_ != &own_) store_->release(list_, frame_);
+}
+
+void Renderer::useStore(DrawItemStore* store) {
+    store_->release(list_, frame_);
+    list_.clear();
+    store_ = store ? store : &own_;
+    frame_ = 0;
+}
+
 void Renderer::beginFrame() {
-    used_ = 0;
+    store_->release(list_, frame_);
+    list_.clear();
+    frame_ = store_->beginFrame();
     batches_.clear();
     nodeStarted_ = false;
     currentNode_ = 0;
@@ -20,16 +54,16 @@ void Renderer::beginNode(const Node* node) {
     nodeStarted_ = false;
 }
 
-void Renderer::appendCopy(const DrawItem& item) {
-    if (used_ == items_.size()) items_.emplace_back();
-    DrawItem& copy = items_[used_++];
-    copy.nodeId = item.nodeId;
-    copy.contentVersion = item.contentVersion;
-    copy.texture = item.texture;
-    copy.color = item.color;
-    copy.opacity = item.opacity;
-    copy.quads.assign(item.quads.begin(), item.quads.end());
+void Renderer::appendShared(std::span<DrawItem* const> items) {
+    for (DrawItem* item : items) item->lastFrame = frame_;
+    list_.insert(list_.end(), items.begin(), items.end());
     nodeStarted_ = false;
+}
+
+DrawItem& Renderer::newItem() {
+    DrawItem* item = store_->make(frame_);
+    list_.push_back(item);
+    return *item;
 }
 
 void Renderer::pushBatchTexture(Texture2D* texture, const Node* batch) {
@@ -51,16 +85,14 @@ void Renderer::drawTextureRect(Texture2D* texture, const Rect& texRectPixels, bo
             texture->key().c_str());
     }
     // A node's quads form one item while they share texture and tint.
-    if (!nodeStarted_ || used_ == 0 || items_[used_ - 1].texture != texture ||
-        !(items_[used_ - 1].color == color) || items_[used_ - 1].opacity != opacity) {
-        if (used_ == items_.size()) items_.emplace_back();
-        DrawItem& item = items_[used_++];
+    if (!nodeStarted_ || list_.empty() || list_.back()->texture != texture ||
+        !(list_.back()->color == color) || list_.back()->opacity != opacity) {
+        DrawItem& item = newItem();
         item.nodeId = currentNode_;
         item.contentVersion = currentVersion_;
         item.texture = texture;
         item.color = color;
         item.opacity = opacity;
-        item.quads.clear();
         nodeStarted_ = true;
     }
     const float x0 = localRect.minX(), y0 = localRect.minY();
@@ -85,7 +117,7 @@ void Renderer::drawTextureRect(Texture2D* texture, const Rect& texRectPixels, bo
         uv[2] = {right, bottom};
         uv[3] = {right, top};
     }
-    auto& quads = items_[used_ - 1].quads;
+    auto& quads = list_.back()->quads;
     for (int i = 0; i < 4; ++i) quads.push_back({corners[i], uv[i]});
 }
 

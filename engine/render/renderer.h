@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -27,6 +29,76 @@ struct DrawItem {
     Color3B color;
     uint8_t opacity = 255;
     std::vector<QuadVertex> quads;  // 4 per quad: bottom-left, bottom-right, top-right, top-left
+    // The last frame whose list names it (the item store's count); the store's business.
+    uint64_t lastFrame = 0;
+};
+
+// Where draw items live. A frame's list names items made in that frame and items of the frame
+// before that it shares (a subtree that did not change draws just what it drew then), so an
+// item is handed back only when the last list naming it is let go. Handed-back items keep
+// their quads' storage for the next ones made: a steady scene allocates nothing.
+class DrawItemStore {
+  public:
+    DrawItemStore() = default;
+    DrawItemStore(const DrawItemStore&) = delete;
+    DrawItemStore& operator=(const DrawItemStore&) = delete;
+    // The number of the frame a list begins.
+    uint64_t beginFrame() { return ++frames_; }
+    // A new item for `frame`, its quads empty.
+    DrawItem* make(uint64_t frame);
+    // Lets go of the list of `frame`: its items that no later list names come back.
+    void release(std::span<DrawItem* const> list, uint64_t frame);
+    size_t itemsMade() const { return all_.size(); }
+    size_t itemsFree() const { return free_.size(); }
+
+  private:
+    std::deque<DrawItem> all_;  // stable addresses
+    std::vector<DrawItem*> free_;
+    uint64_t frames_ = 0;
+};
+
+// A frame's items in drawing order (they live in a DrawItemStore).
+class DrawItemList {
+  public:
+    class Iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DrawItem;
+        using difference_type = std::ptrdiff_t;
+        using pointer = DrawItem*;
+        using reference = DrawItem&;
+        Iterator() = default;
+        explicit Iterator(DrawItem* const* at) : at_(at) {}
+        DrawItem& operator*() const { return **at_; }
+        DrawItem* operator->() const { return *at_; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const Iterator&) const = default;
+
+      private:
+        DrawItem* const* at_ = nullptr;
+    };
+    DrawItemList(DrawItem* const* items, size_t count) : items_(items), count_(count) {}
+    DrawItem& operator[](size_t i) const { return *items_[i]; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Iterator begin() const { return Iterator(items_); }
+    Iterator end() const { return Iterator(items_ + count_); }
+    // The items themselves, to share with a later frame.
+    std::span<DrawItem* const> shared(size_t from, size_t count) const {
+        return {items_ + from, count};
+    }
+
+  private:
+    DrawItem* const* items_;
+    size_t count_;
 };
 
 // What Node::draw talks to. It collects what each node draws during a scene visit; the
@@ -34,6 +106,14 @@ struct DrawItem {
 // (node content space -> design points).
 class Renderer {
   public:
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    // Makes items in `store` from the next beginFrame() on (null: its own), so that
+    // renderers taking turns can share items; the store must outlive them.
+    void useStore(DrawItemStore* store);
+
     // A quad of `texture` showing `texRectPixels`, laid over `localRect` (node content space,
     // points). `rotated`: the rectangle is stored in the texture turned 90 degrees clockwise
     // (the sheet convention), so it occupies texRect.h x texRect.w pixels there. A localRect
@@ -49,18 +129,19 @@ class Renderer {
     // Inside a batch node's subtree every quad must come from its texture (else a log line).
     void pushBatchTexture(Texture2D* texture, const Node* batch);
     void popBatchTexture();
-    // Appends a copy of an item drawn before (a subtree that did not change since).
-    void appendCopy(const DrawItem& item);
-    size_t itemCount() const { return used_; }
+    // Appends items drawn before by a renderer of the same store (a subtree that did not
+    // change since): this frame names them too, uncopied. Never changed once made.
+    void appendShared(std::span<DrawItem* const> items);
+    size_t itemCount() const { return list_.size(); }
     // This frame's items, in drawing order.
-    std::span<DrawItem> items() { return {items_.data(), used_}; }
-    std::span<const DrawItem> items() const { return {items_.data(), used_}; }
+    DrawItemList items() const { return {list_.data(), list_.size()}; }
 
   private:
-    // Kept from frame to frame with their quads' storage, so that a steady scene allocates
-    // nothing: the first `used_` are this frame's.
-    std::vector<DrawItem> items_;
-    size_t used_ = 0;
+    DrawItem& newItem();
+    DrawItemStore own_;
+    DrawItemStore* store_ = &own_;
+    std::vector<DrawItem*> list_;  // this frame's
+    uint64_t frame_ = 0;           // its number in store_
     unsigned long currentNode_ = 0;
     unsigned long currentVersion_ = 0;
     bool nodeStarted_ = false;

@@ -98,6 +98,10 @@ class SceneRenderer {
     void visit(Node* node, const AffineTransform& parentWorld);
     // This frame's items, node by node, into now_ (with their bounds in itemBounds_).
     void collect(const SDL_Rect& viewport);
+    struct Copied;
+    // Appends to now_ the last frame's nodes that drew the items `c` names again; false,
+    // adding nothing, if those items are not just some nodes' whole drawing.
+    bool takeDrawn(const Copied& c);
     // A hash of an item's quads as given and its target bounds `b` (within the viewport).
     uint64_t itemHash(const DrawItem& item, SDL_Rect& b, const SDL_Rect& viewport) const;
     // Whether `d` (this frame) gives the same pixels as `old` (the last one); fills in d.pixels.
@@ -138,7 +142,7 @@ class SceneRenderer {
     // What the scene drew, this frame's and the last one's, alternately; and for each node
     // visited (in visiting order), what decides its subtree's drawing and which items and
     // records that subtree made. A subtree whose stamp and parent transform are as last
-    // time is not visited again: its items are copied.
+    // time is not visited again: this frame names the items it drew then.
     struct Visited {
         unsigned long id, stamp;
         AffineTransform parentWorld;
@@ -146,6 +150,7 @@ class SceneRenderer {
         uint32_t next;  // the record after the subtree's
     };
     Renderer& collector() { return collectors_[current_]; }
+    DrawItemStore store_;  // the items of both (before them: it outlives them)
     Renderer collectors_[2];
     std::vector<Visited> visits_[2];
     int current_ = 0;
