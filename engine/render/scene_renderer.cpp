@@ -360,8 +360,13 @@ void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
             now[r].next += recordShift;
         }
         if (was.itemEnd > was.itemBegin) {
-            copies_.push_back(
-                {was.itemBegin, uint32_t(out.itemCount()), was.itemEnd - was.itemBegin});
+            // Siblings that follow one another in both frames make one run.
+            const uint32_t to = uint32_t(out.itemCount()), count = was.itemEnd - was.itemBegin;
+            if (!copies_.empty() && copies_.back().from + copies_.back().count == was.itemBegin &&
+                copies_.back().to + copies_.back().count == to)
+                copies_.back().count += count;
+            else
+                copies_.push_back({was.itemBegin, to, count});
             out.appendShared(collectors_[current_ ^ 1].items().shared(was.itemBegin,
                                                                       was.itemEnd - was.itemBegin));
         }
@@ -490,6 +495,7 @@ bool SceneRenderer::takeDrawn(const Copied& c) {
         d.order = uint32_t(k);
         d.firstItem += shift;  // wraps back when the items moved up
         d.kept = false;
+        d.taken = true;
     }
     return true;
 }
@@ -536,6 +542,7 @@ uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
 }
 
 bool SceneRenderer::samePixels(Drawn& d, const Drawn& old) {
+    if (d.taken) return true;
     bool same = d.hash == old.hash && std::memcmp(&old.bounds, &d.bounds, sizeof(SDL_Rect)) == 0;
     if (same) {
         d.pixels = old.pixels;
@@ -689,7 +696,7 @@ void SceneRenderer::findChanges() {
     for (size_t i = 0; sameNodes && i < now_.size(); ++i) sameNodes = now_[i].id == drawn_[i].id;
     if (sameNodes) {
         for (uint32_t i = 0; i < now_.size(); ++i) {
-            if (samePixels(now_[i], drawn_[i])) {
+            if (now_[i].taken || samePixels(now_[i], drawn_[i])) {
                 now_[i].kept = true;
                 cover(i, i);
                 continue;

@@ -76,6 +76,9 @@ class SceneRenderer {
         SDL_Rect opaque{};
         bool opaqueKnown = false;
         bool kept = false;  // the same pixels as the last frame, in the same order
+        // Taken over from the last frame with its items (a subtree that did not change):
+        // the same pixels, opaque part and all.
+        bool taken = false;
     };
     static constexpr uint32_t kNone = ~0u;
     // A node drawn in both frames (bounds: this frame's).
