@@ -960,7 +960,8 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
     // What the scene draws now, node by node; unchanged subtrees as they were last time
     // (never when asked for a full redraw, which draws everything afresh).
     const float contentScale = Director::shared().contentScaleFactor();
-    reuse_ = valid_ && !forceFull && !sceneChanged && contentScale == contentScale_;
+    reuse_ =
+        subtreeReuse_ && valid_ && !forceFull && !sceneChanged && contentScale == contentScale_;
     contentScale_ = contentScale;
     current_ ^= 1;
     visits_[current_].clear();

@@ -53,6 +53,10 @@ class SceneRenderer {
     const Stats& lastStats() const { return stats_; }
     // Forgets what was drawn: the next render is a full redraw.
     void invalidate();
+    // Whether a subtree that did not change may give what it drew last frame instead of being
+    // walked again (on by default; off, every frame walks the whole scene and hashes every
+    // item afresh: for checking that the reuse changes no pixel and no rectangle).
+    void setSubtreeReuse(bool on) { subtreeReuse_ = on; }
     // Design size used for the mapping; zero (the default) means the director's.
     void setDesignSize(Size s) { designSize_ = s; }
     // Called with the rectangles about to be redrawn (not on a full redraw), while the target
@@ -157,8 +161,9 @@ class SceneRenderer {
     Renderer collectors_[2];
     std::vector<Visited> visits_[2];
     int current_ = 0;
-    size_t cursor_ = 0;       // in the last frame's records
-    bool reuse_ = false;      // whether the last frame's records may be used
+    size_t cursor_ = 0;   // in the last frame's records
+    bool reuse_ = false;  // whether the last frame's records may be used
+    bool subtreeReuse_ = true;
     float contentScale_ = 0;  // the director's, at the last frame
     // The last frame's nodes and this one's, in drawing order. Everything below is kept from
     // frame to frame so that a steady scene allocates nothing.
