@@ -7,7 +7,7 @@
 
 namespace eng {
 
-DrawItem* DrawItemStore::make(uint64_t frame) {
+DrawItem* DrawItemStore::make() {
     DrawItem* item;
     if (free_.empty()) {
         item = &all_.emplace_back();
@@ -16,33 +16,29 @@ DrawItem* DrawItemStore::make(uint64_t frame) {
         free_.pop_back();
     }
     item->quads.clear();
-    item->lastFrame = frame;
     return item;
 }
 
-void DrawItemStore::release(std::span<DrawItem* const> list, uint64_t frame) {
-    for (DrawItem* item : list) {
-        if (item->lastFrame != frame) continue;  // a later list names it
-        item->lastFrame = 0;                     // once only
-        free_.push_back(item);
-    }
+void DrawItemStore::release(std::span<DrawItem* const> list, std::span<const uint8_t> named) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (i >= named.size() || !named[i]) free_.push_back(list[i]);
 }
 
 Renderer::~Renderer() {
-    if (store_ != &own_) store_->release(list_, frame_);
+    if (store_ != &own_) store_->release(list_, named_);
 }
 
 void Renderer::useStore(DrawItemStore* store) {
-    store_->release(list_, frame_);
+    store_->release(list_, named_);
     list_.clear();
+    named_.clear();
     store_ = store ? store : &own_;
-    frame_ = 0;
 }
 
 void Renderer::beginFrame() {
-    store_->release(list_, frame_);
+    store_->release(list_, named_);
     list_.clear();
-    frame_ = store_->beginFrame();
+    named_.clear();
     batches_.clear();
     nodeStarted_ = false;
     currentNode_ = 0;
@@ -54,14 +50,21 @@ void Renderer::beginNode(const Node* node) {
     nodeStarted_ = false;
 }
 
-void Renderer::appendShared(std::span<DrawItem* const> items) {
-    for (DrawItem* item : items) item->lastFrame = frame_;
-    list_.insert(list_.end(), items.begin(), items.end());
+void Renderer::appendShared(Renderer& last, size_t first, size_t count) {
+    if (&last == this || last.store_ != store_ || first > last.list_.size() ||
+        count > last.list_.size() - first) {
+        logWarning("Renderer: items to share that are not another frame's of the same store");
+        return;
+    }
+    if (last.named_.size() < last.list_.size()) last.named_.resize(last.list_.size(), 0);
+    std::fill_n(last.named_.begin() + long(first), count, uint8_t(1));
+    const auto from = last.list_.begin() + long(first);
+    list_.insert(list_.end(), from, from + long(count));
     nodeStarted_ = false;
 }
 
 DrawItem& Renderer::newItem() {
-    DrawItem* item = store_->make(frame_);
+    DrawItem* item = store_->make();
     list_.push_back(item);
     return *item;
 }

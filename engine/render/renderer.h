@@ -29,8 +29,6 @@ struct DrawItem {
     Color3B color;
     uint8_t opacity = 255;
     std::vector<QuadVertex> quads;  // 4 per quad: bottom-left, bottom-right, top-right, top-left
-    // The last frame whose list names it (the item store's count); the store's business.
-    uint64_t lastFrame = 0;
 };
 
 // Where draw items live. A frame's list names items made in that frame and items of the frame
@@ -42,19 +40,17 @@ class DrawItemStore {
     DrawItemStore() = default;
     DrawItemStore(const DrawItemStore&) = delete;
     DrawItemStore& operator=(const DrawItemStore&) = delete;
-    // The number of the frame a list begins.
-    uint64_t beginFrame() { return ++frames_; }
-    // A new item for `frame`, its quads empty.
-    DrawItem* make(uint64_t frame);
-    // Lets go of the list of `frame`: its items that no later list names come back.
-    void release(std::span<DrawItem* const> list, uint64_t frame);
+    // A new item, its quads empty.
+    DrawItem* make();
+    // Hands back the items of `list` whose flag in `named` (by index; none past its end) is
+    // not set.
+    void release(std::span<DrawItem* const> list, std::span<const uint8_t> named);
     size_t itemsMade() const { return all_.size(); }
     size_t itemsFree() const { return free_.size(); }
 
   private:
     std::deque<DrawItem> all_;  // stable addresses
     std::vector<DrawItem*> free_;
-    uint64_t frames_ = 0;
 };
 
 // A frame's items in drawing order (they live in a DrawItemStore).
@@ -91,10 +87,6 @@ class DrawItemList {
     bool empty() const { return count_ == 0; }
     Iterator begin() const { return Iterator(items_); }
     Iterator end() const { return Iterator(items_ + count_); }
-    // The items themselves, to share with a later frame.
-    std::span<DrawItem* const> shared(size_t from, size_t count) const {
-        return {items_ + from, count};
-    }
 
   private:
     DrawItem* const* items_;
@@ -110,8 +102,8 @@ class Renderer {
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    // Makes items in `store` from the next beginFrame() on (null: its own), so that
-    // renderers taking turns can share items; the store must outlive them.
+    // Makes items in `store` (null: its own), so that renderers taking turns can share
+    // items; the store must outlive them. Lets go of this frame's items.
     void useStore(DrawItemStore* store);
 
     // A quad of `texture` showing `texRectPixels`, laid over `localRect` (node content space,
@@ -129,9 +121,10 @@ class Renderer {
     // Inside a batch node's subtree every quad must come from its texture (else a log line).
     void pushBatchTexture(Texture2D* texture, const Node* batch);
     void popBatchTexture();
-    // Appends items drawn before by a renderer of the same store (a subtree that did not
-    // change since): this frame names them too, uncopied. Never changed once made.
-    void appendShared(std::span<DrawItem* const> items);
+    // Appends items [first, first + count) of the frame `last` holds, one before this one in
+    // the same store (a subtree that did not change since): this frame names them too,
+    // uncopied, and they stay when `last` begins its next frame. Never changed once made.
+    void appendShared(Renderer& last, size_t first, size_t count);
     size_t itemCount() const { return list_.size(); }
     // This frame's items, in drawing order.
     DrawItemList items() const { return {list_.data(), list_.size()}; }
@@ -141,7 +134,9 @@ class Renderer {
     DrawItemStore own_;
     DrawItemStore* store_ = &own_;
     std::vector<DrawItem*> list_;  // this frame's
-    uint64_t frame_ = 0;           // its number in store_
+    // Per item of list_, whether the next frame names it (none past its end): a flag here
+    // rather than in the items, so that letting go of a frame reads none of them.
+    std::vector<uint8_t> named_;
     unsigned long currentNode_ = 0;
     unsigned long currentVersion_ = 0;
     bool nodeStarted_ = false;

@@ -367,8 +367,7 @@ void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
                 copies_.back().count += count;
             else
                 copies_.push_back({was.itemBegin, to, count});
-            out.appendShared(collectors_[current_ ^ 1].items().shared(was.itemBegin,
-                                                                      was.itemEnd - was.itemBegin));
+            out.appendShared(collectors_[current_ ^ 1], was.itemBegin, count);
         }
         cursor_ = was.next;
         return;

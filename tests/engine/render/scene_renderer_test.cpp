@@ -947,7 +947,7 @@ TEST_F(SceneRendererTest, SharedDrawItemsLiveUntilNoFrameNamesThem) {
     ASSERT_EQ(first.itemCount(), 3u);
     // The next frame names the first two and draws one of its own.
     second.beginFrame();
-    second.appendShared(first.items().shared(0, 2));
+    second.appendShared(first, 0, 2);
     drawQuad(second, 99);
     ASSERT_EQ(second.itemCount(), 3u);
     EXPECT_EQ(&second.items()[0], &first.items()[0]);
@@ -971,7 +971,7 @@ TEST_F(SceneRendererTest, SharedDrawItemsLiveUntilNoFrameNamesThem) {
         Renderer& last = frame % 2 == 0 ? first : second;
         const size_t keep = std::min<size_t>(last.itemCount(), 3);
         now.beginFrame();
-        now.appendShared(last.items().shared(0, keep));
+        now.appendShared(last, 0, keep);
         drawQuad(now, float(frame));
         ASSERT_EQ(now.itemCount(), keep + 1);
         if (frame == 4) madeAfterWarmUp = store.itemsMade();
