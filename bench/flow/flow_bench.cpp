@@ -266,6 +266,30 @@ void BM_DrawClassicIdle(benchmark::State& state) {
     director.resetForTests();
 }
 
+// The same, with the caches emptied before each frame (not timed), as when the window's loop
+// wakes after sleeping while other programs ran: what a frame costs in memory it touches.
+void BM_DrawClassicIdleCold(benchmark::State& state) {
+    ZimbleRandom::seed(20261225);
+    ZimbleScene* game = startGame(nullptr, 896);
+    eng::Director& director = eng::Director::shared();
+    WindowFrames window;
+    std::vector<uint64_t> sweep(size_t(4) << 20 >> 3);  // 4 MB: past this core's caches
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (uint64_t& w : sweep) w += sum;
+        sum += sweep[sum % sweep.size()];
+        state.ResumeTiming();
+        if (game->gameTime > 90) game->gameTime = game->lastActionTime = 55;
+        director.mainLoop(kFrame);
+        window.draw();
+    }
+    benchmark::DoNotOptimize(sum);
+    if (window.pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
+    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
+    director.resetForTests();
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameRestingBoard)->Unit(benchmark::kMicrosecond);
@@ -276,5 +300,6 @@ BENCHMARK(BM_FrameClassicIdle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlaying)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawClassicIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawClassicIdleCold)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -51,6 +51,9 @@ class SceneRenderer {
     const std::vector<SDL_Rect>& render(Node* scene, SDL_Surface* target, const SDL_Rect& viewport,
                                         bool forceFull = false);
     const Stats& lastStats() const { return stats_; }
+    // Draw items held for this frame and the last one, in use or free: a scene that keeps its
+    // shape keeps this steady.
+    size_t drawItemsHeld() const { return store_.itemsMade(); }
     // Forgets what was drawn: the next render is a full redraw.
     void invalidate();
     // Whether a subtree that did not change may give what it drew last frame instead of being

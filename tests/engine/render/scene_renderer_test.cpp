@@ -903,6 +903,7 @@ TEST_F(SceneRendererTest, ReusedSubtreesGiveWhatWalkingEverythingGives) {
          [&] { tail->setDisplayFrame(SpriteFrameCache::shared().spriteFrameByName("c7.png")); }, 1},
         {"nothing at the end", [] {}, 0},
     };
+    size_t heldAfterStart = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
@@ -922,7 +923,24 @@ TEST_F(SceneRendererTest, ReusedSubtreesGiveWhatWalkingEverythingGives) {
         std::string where;
         ASSERT_TRUE(samePixels(reusedPicture.s, fullPicture.s, &where)) << where;
         ASSERT_TRUE(samePixels(walkedPicture.s, fullPicture.s, &where)) << where;
+        if (heldAfterStart == 0) heldAfterStart = reusing.drawItemsHeld();
     }
+    // Items are handed back as the frames go: frames that repeat one cycle of changes (some
+    // nodes changing, some coming and going) reach a number of items held and stay there.
+    size_t heldAtFrame100 = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        if (frame == 100) heldAtFrame100 = reusing.drawItemsHeld();
+        marker->setPosition({150.0f + float(frame % 7), 112});
+        kids[frame % 5]->setOpacity(uint8_t(100 + frame % 100));
+        if (frame % 10 == 0) kids[4]->setVisible(!kids[4]->isVisible());
+        front->setBoth(frame % 3 == 0);
+        reusing.render(root_.get(), reusedPicture.s, viewport);
+    }
+    EXPECT_EQ(reusing.drawItemsHeld(), heldAtFrame100);
+    EXPECT_LE(reusing.drawItemsHeld(), 3 * heldAfterStart);
+    reference.render(root_.get(), fullPicture.s, viewport, true);
+    std::string where;
+    EXPECT_TRUE(samePixels(reusedPicture.s, fullPicture.s, &where)) << where;
 }
 
 // Draw items made by one renderer and named again by the next one (as the scene renderer's
