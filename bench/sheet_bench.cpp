@@ -1,10 +1,12 @@
 // The five shared sheets of the high-density art: loaded as the launch loads them (their
 // pictures decoding side by side on workers, waited for at the end, as the first frame
-// would), against decoding their pictures one after the other with libpng and with
-// SDL_image. Also reports the pixel memory each sheet's texture takes.
+// would), against decoding their pictures one after the other as the game does (decodePNG),
+// with libpng alone and with SDL_image. Also reports the pixel memory each sheet's texture takes.
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <png.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,26 @@ void BM_SheetsAsLaunched(benchmark::State& state) {
     forget();
 }
 
-template <bool WithSdlImage>
+enum class Decoder { Game, Libpng, SdlImage };
+
+// libpng's simplified reading into the texture layout, as decodePNG did before the plain path.
+SDL_Surface* libpngOnly(const std::string& path) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
+    image.format = PNG_FORMAT_BGRA;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, int(image.width), int(image.height), 32,
+                                                    kTexturePixelFormat);
+    if (s && !png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
+        SDL_FreeSurface(s);
+        s = nullptr;
+    }
+    png_image_free(&image);
+    return s;
+}
+
+template <Decoder Which>
 void BM_SheetPicturesOneAfterAnother(benchmark::State& state) {
     setUp();
     std::vector<std::string> paths;
@@ -60,10 +81,12 @@ void BM_SheetPicturesOneAfterAnother(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& path : paths) {
             SDL_Surface* s = nullptr;
-            if constexpr (WithSdlImage) {
+            if constexpr (Which == Decoder::SdlImage) {
                 SDL_Surface* raw = IMG_Load(path.c_str());
                 s = SDL_ConvertSurfaceFormat(raw, kTexturePixelFormat, 0);
                 SDL_FreeSurface(raw);
+            } else if constexpr (Which == Decoder::Libpng) {
+                s = libpngOnly(path);
             } else {
                 std::string error;
                 s = decodePNG(path, error);
@@ -77,11 +100,15 @@ void BM_SheetPicturesOneAfterAnother(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SheetsAsLaunched)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SheetPicturesOneAfterAnother<false>)
+BENCHMARK(BM_SheetPicturesOneAfterAnother<Decoder::Game>)
+    ->Name("BM_SheetPicturesOneAfterAnother/decodePNG")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SheetPicturesOneAfterAnother<Decoder::Libpng>)
     ->Name("BM_SheetPicturesOneAfterAnother/libpng")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_SheetPicturesOneAfterAnother<true>)
+BENCHMARK(BM_SheetPicturesOneAfterAnother<Decoder::SdlImage>)
     ->Name("BM_SheetPicturesOneAfterAnother/SDL_image")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

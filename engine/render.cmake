@@ -4,6 +4,7 @@ add_library(zimble_engine_render STATIC
     render/image.cpp
     render/image_library.cpp
     render/png_decode.cpp
+    render/plain_png.cpp
     render/picture_size.cpp
     render/texture.cpp
     render/texture_cache.cpp
@@ -28,4 +29,4 @@ target_include_directories(zimble_engine_render PUBLIC ${PROJECT_SOURCE_DIR})
 # SDL_image is loaded on first use (render/image_library.cpp): only its headers here.
 target_include_directories(zimble_engine_render PUBLIC ${SDL2_IMAGE_INCLUDE_DIRS})
 target_link_libraries(zimble_engine_render PUBLIC zimble_engine_core PkgConfig::SDL2 PkgConfig::TINYXML2
-    PkgConfig::LIBPNG Threads::Threads ${CMAKE_DL_LIBS})
+    PkgConfig::LIBPNG PkgConfig::LIBDEFLATE Threads::Threads ${CMAKE_DL_LIBS})

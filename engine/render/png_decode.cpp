@@ -6,12 +6,38 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/render/image.h"
+#include "engine/render/plain_png.h"
 
 namespace eng {
 
+namespace {
+// Files larger than this are not read whole for the plain decoder (libpng streams them).
+constexpr long kMostWholeFile = 64L << 20;
+
+// The plain decoder's try: the whole file read at once (it is overwritten while decoding).
+SDL_Surface* decodePlain(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    SDL_Surface* surface = nullptr;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size > 0 && size <= kMostWholeFile && std::fseek(f, 0, SEEK_SET) == 0) {
+        std::unique_ptr<uint8_t[]> file(new uint8_t[size_t(size)]);
+        if (std::fread(file.get(), 1, size_t(size), f) == size_t(size))
+            surface = decodePlainPNG(file.get(), size_t(size));
+    }
+    std::fclose(f);
+    return surface;
+}
+}  // namespace
+
 SDL_Surface* decodePNG(const std::string& path, std::string& error) {
+    // Every picture of the game is of the plain kind; anything else, and any fault, is for
+    // libpng to decode or report.
+    if (SDL_Surface* plain = decodePlain(path)) return plain;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
