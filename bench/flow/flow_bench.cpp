@@ -3,7 +3,8 @@
 // with the cascades of its refill; the step alone on the resting board; and 10 s of a Classic
 // game on its own first board with no input. Then whole frames
 // as a 560 x 896 window shows them (its high-resolution art, drawn by the scene renderer)
-// while a player makes a legal swap every half second.
+// while a player makes a legal swap every half second, and while nobody plays (a board at
+// rest; a Classic game's own first board, also with the caches emptied before each frame).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
