@@ -3,7 +3,8 @@
 // with the cascades of its refill; the step alone on the resting board; and 10 s of a Classic
 // game on its own first board with no input. Then whole frames
 // as a 560 x 896 window shows them (its high-resolution art, drawn by the scene renderer)
-// while a player makes a legal swap every half second.
+// while a player makes a legal swap every half second, and while nobody plays (a board at
+// rest; a Classic game's own first board, also with the caches emptied before each frame).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -245,6 +246,51 @@ void BM_DrawIdle(benchmark::State& state) {
     director.resetForTests();
 }
 
+// The same window on a Classic game's own first board left alone (its badges, the pieces'
+// idle looks, the timer): what a player who puts the phone down sees, frame by frame.
+void BM_DrawClassicIdle(benchmark::State& state) {
+    ZimbleRandom::seed(20261225);
+    ZimbleScene* game = startGame(nullptr, 896);
+    eng::Director& director = eng::Director::shared();
+    WindowFrames window;
+    long quiet = 0;
+    for (auto _ : state) {
+        // The clock runs (the idle looks follow it) but never out.
+        if (game->gameTime > 90) game->gameTime = game->lastActionTime = 55;
+        director.mainLoop(kFrame);
+        if (!window.draw()) ++quiet;
+    }
+    if (window.pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
+    state.counters["running"] = game->frozen || game->gameOver ? 0 : 1;
+    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
+    state.counters["quietFrames"] = static_cast<double>(quiet);
+    director.resetForTests();
+}
+
+// The same, with the caches emptied before each frame (not timed), as when the window's loop
+// wakes after sleeping while other programs ran: what a frame costs in memory it touches.
+void BM_DrawClassicIdleCold(benchmark::State& state) {
+    ZimbleRandom::seed(20261225);
+    ZimbleScene* game = startGame(nullptr, 896);
+    eng::Director& director = eng::Director::shared();
+    WindowFrames window;
+    std::vector<uint64_t> sweep(size_t(4) << 20 >> 3);  // 4 MB: past this core's caches
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (uint64_t& w : sweep) w += sum;
+        sum += sweep[sum % sweep.size()];
+        state.ResumeTiming();
+        if (game->gameTime > 90) game->gameTime = game->lastActionTime = 55;
+        director.mainLoop(kFrame);
+        window.draw();
+    }
+    benchmark::DoNotOptimize(sum);
+    if (window.pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
+    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
+    director.resetForTests();
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameRestingBoard)->Unit(benchmark::kMicrosecond);
@@ -254,5 +300,7 @@ BENCHMARK(BM_FrameClassicIdle)->Unit(benchmark::kMillisecond);
 // 40 s of play: the same frames every run.
 BENCHMARK(BM_DrawPlaying)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawClassicIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawClassicIdleCold)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

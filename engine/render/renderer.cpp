@@ -7,8 +7,38 @@
 
 namespace eng {
 
+DrawItem* DrawItemStore::make() {
+    DrawItem* item;
+    if (free_.empty()) {
+        item = &all_.emplace_back();
+    } else {
+        item = free_.back();
+        free_.pop_back();
+    }
+    item->quads.clear();
+    return item;
+}
+
+void DrawItemStore::release(std::span<DrawItem* const> list, std::span<const uint8_t> named) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (i >= named.size() || !named[i]) free_.push_back(list[i]);
+}
+
+Renderer::~Renderer() {
+    if (store_ != &own_) store_->release(list_, named_);
+}
+
+void Renderer::useStore(DrawItemStore* store) {
+    store_->release(list_, named_);
+    list_.clear();
+    named_.clear();
+    store_ = store ? store : &own_;
+}
+
 void Renderer::beginFrame() {
-    used_ = 0;
+    store_->release(list_, named_);
+    list_.clear();
+    named_.clear();
     batches_.clear();
     nodeStarted_ = false;
     currentNode_ = 0;
@@ -20,16 +50,23 @@ void Renderer::beginNode(const Node* node) {
     nodeStarted_ = false;
 }
 
-void Renderer::appendCopy(const DrawItem& item) {
-    if (used_ == items_.size()) items_.emplace_back();
-    DrawItem& copy = items_[used_++];
-    copy.nodeId = item.nodeId;
-    copy.contentVersion = item.contentVersion;
-    copy.texture = item.texture;
-    copy.color = item.color;
-    copy.opacity = item.opacity;
-    copy.quads.assign(item.quads.begin(), item.quads.end());
+void Renderer::appendShared(Renderer& last, size_t first, size_t count) {
+    if (&last == this || last.store_ != store_ || first > last.list_.size() ||
+        count > last.list_.size() - first) {
+        logWarning("Renderer: items to share that are not another frame's of the same store");
+        return;
+    }
+    if (last.named_.size() < last.list_.size()) last.named_.resize(last.list_.size(), 0);
+    std::fill_n(last.named_.begin() + long(first), count, uint8_t(1));
+    const auto from = last.list_.begin() + long(first);
+    list_.insert(list_.end(), from, from + long(count));
     nodeStarted_ = false;
+}
+
+DrawItem& Renderer::newItem() {
+    DrawItem* item = store_->make();
+    list_.push_back(item);
+    return *item;
 }
 
 void Renderer::pushBatchTexture(Texture2D* texture, const Node* batch) {
@@ -51,16 +88,14 @@ void Renderer::drawTextureRect(Texture2D* texture, const Rect& texRectPixels, bo
             texture->key().c_str());
     }
     // A node's quads form one item while they share texture and tint.
-    if (!nodeStarted_ || used_ == 0 || items_[used_ - 1].texture != texture ||
-        !(items_[used_ - 1].color == color) || items_[used_ - 1].opacity != opacity) {
-        if (used_ == items_.size()) items_.emplace_back();
-        DrawItem& item = items_[used_++];
+    if (!nodeStarted_ || list_.empty() || list_.back()->texture != texture ||
+        !(list_.back()->color == color) || list_.back()->opacity != opacity) {
+        DrawItem& item = newItem();
         item.nodeId = currentNode_;
         item.contentVersion = currentVersion_;
         item.texture = texture;
         item.color = color;
         item.opacity = opacity;
-        item.quads.clear();
         nodeStarted_ = true;
     }
     const float x0 = localRect.minX(), y0 = localRect.minY();
@@ -85,7 +120,7 @@ void Renderer::drawTextureRect(Texture2D* texture, const Rect& texRectPixels, bo
         uv[2] = {right, bottom};
         uv[3] = {right, top};
     }
-    auto& quads = items_[used_ - 1].quads;
+    auto& quads = list_.back()->quads;
     for (int i = 0; i < 4; ++i) quads.push_back({corners[i], uv[i]});
 }
 

@@ -214,7 +214,7 @@ constexpr int kSteadyFrames = 120;
 constexpr int kMaxBottomBackoff = 6;
 
 // Whether any of items [from, to) draws from `texture`.
-bool drawnIn(std::span<const DrawItem> items, const Texture2D* texture, size_t from, size_t to) {
+bool drawnIn(const DrawItemList& items, const Texture2D* texture, size_t from, size_t to) {
     for (size_t k = from; k < to; ++k)
         if (items[k].texture == texture) return true;
     return false;
@@ -305,7 +305,9 @@ void longestIncreasing(const std::vector<uint32_t>& values, std::vector<uint32_t
 
 }  // namespace
 
-SceneRenderer::SceneRenderer() = default;
+SceneRenderer::SceneRenderer() {
+    for (Renderer& c : collectors_) c.useStore(&store_);
+}
 
 SceneRenderer::~SceneRenderer() = default;
 
@@ -347,20 +349,26 @@ void SceneRenderer::visit(Node* node, const AffineTransform& parentWorld) {
         last[cursor_].parentWorld == parentWorld) {
         // Nothing in the subtree changed: what it drew last time, again.
         const Visited& was = last[cursor_];
-        const auto items = collectors_[current_ ^ 1].items();
-        const long itemShift = long(out.itemCount()) - long(was.itemBegin);
-        const long recordShift = long(now.size()) - long(cursor_);
-        for (size_t r = cursor_; r < was.next; ++r) {
-            Visited v = last[r];
-            v.itemBegin = uint32_t(long(v.itemBegin) + itemShift);
-            v.itemEnd = uint32_t(long(v.itemEnd) + itemShift);
-            v.next = uint32_t(long(v.next) + recordShift);
-            now.push_back(v);
+        const uint32_t itemShift = uint32_t(out.itemCount()) - was.itemBegin;
+        const uint32_t recordShift = uint32_t(now.size()) - uint32_t(cursor_);
+        const size_t first = now.size();
+        now.insert(now.end(), last.begin() + long(cursor_), last.begin() + long(was.next));
+        // Unsigned sums wrap back to the right indices when a shift is "negative".
+        for (size_t r = first; r < now.size(); ++r) {
+            now[r].itemBegin += itemShift;
+            now[r].itemEnd += itemShift;
+            now[r].next += recordShift;
         }
-        if (was.itemEnd > was.itemBegin)
-            copies_.push_back(
-                {was.itemBegin, uint32_t(out.itemCount()), was.itemEnd - was.itemBegin});
-        for (uint32_t i = was.itemBegin; i < was.itemEnd; ++i) out.appendCopy(items[i]);
+        if (was.itemEnd > was.itemBegin) {
+            // Siblings that follow one another in both frames make one run.
+            const uint32_t to = uint32_t(out.itemCount()), count = was.itemEnd - was.itemBegin;
+            if (!copies_.empty() && copies_.back().from + copies_.back().count == was.itemBegin &&
+                copies_.back().to + copies_.back().count == to)
+                copies_.back().count += count;
+            else
+                copies_.push_back({was.itemBegin, to, count});
+            out.appendShared(collectors_[current_ ^ 1], was.itemBegin, count);
+        }
         cursor_ = was.next;
         return;
     }
@@ -423,14 +431,22 @@ void SceneRenderer::collect(const SDL_Rect& vp) {
     bounds.resize(items.size());
     hashes.resize(items.size());
     now_.clear();
-    size_t copy = 0;  // the next run of copied items
-    for (size_t i = 0; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
+    size_t copy = 0;  // the next run of items named again
+    for (size_t i = 0; i < items.size();) {
+        if (copy < copies_.size() && copies_[copy].to == i && takeDrawn(copies_[copy])) {
+            // Drawn last frame just so: the same bounds, hashes and nodes (their pictures
+            // were prepared then).
+            const Copied& c = copies_[copy++];
+            std::copy_n(lastBounds.begin() + c.from, c.count, bounds.begin() + c.to);
+            std::copy_n(lastHashes.begin() + c.from, c.count, hashes.begin() + c.to);
+            i += c.count;
+            continue;
+        }
         while (copy < copies_.size() && copies_[copy].to + copies_[copy].count <= i) ++copy;
+        const DrawItem& item = items[i];
         uint64_t h;
         SDL_Rect b;
         if (copy < copies_.size() && copies_[copy].to <= i) {
-            // Drawn last frame just so: the same bounds and hash (its picture was prepared).
             const size_t from = copies_[copy].from + (i - copies_[copy].to);
             b = lastBounds[from];
             h = lastHashes[from];
@@ -455,7 +471,32 @@ void SceneRenderer::collect(const SDL_Rect& vp) {
             d.bounds = unite(d.bounds, b);
             ++d.itemCount;
         }
+        ++i;
     }
+}
+
+bool SceneRenderer::takeDrawn(const Copied& c) {
+    // The last frame's nodes that drew just those items, whole (a subtree's nodes draw all
+    // their items within it), kept with what was worked out about their pixels.
+    auto at = std::lower_bound(drawn_.begin(), drawn_.end(), c.from,
+                               [](const Drawn& d, uint32_t item) { return d.firstItem < item; });
+    if (at == drawn_.end() || at->firstItem != c.from) return false;
+    if (!now_.empty() && now_.back().id == at->id) return false;  // would be one node
+    auto end = at;
+    uint32_t count = 0;
+    while (end != drawn_.end() && count < c.count) count += (end++)->itemCount;
+    if (count != c.count) return false;
+    const size_t first = now_.size();
+    now_.insert(now_.end(), at, end);
+    const uint32_t shift = c.to - c.from;
+    for (size_t k = first; k < now_.size(); ++k) {
+        Drawn& d = now_[k];
+        d.order = uint32_t(k);
+        d.firstItem += shift;  // wraps back when the items moved up
+        d.kept = false;
+        d.taken = true;
+    }
+    return true;
 }
 
 uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
@@ -500,6 +541,7 @@ uint64_t SceneRenderer::pixelSignature(const Drawn& d) {
 }
 
 bool SceneRenderer::samePixels(Drawn& d, const Drawn& old) {
+    if (d.taken) return true;
     bool same = d.hash == old.hash && std::memcmp(&old.bounds, &d.bounds, sizeof(SDL_Rect)) == 0;
     if (same) {
         d.pixels = old.pixels;
@@ -653,7 +695,7 @@ void SceneRenderer::findChanges() {
     for (size_t i = 0; sameNodes && i < now_.size(); ++i) sameNodes = now_[i].id == drawn_[i].id;
     if (sameNodes) {
         for (uint32_t i = 0; i < now_.size(); ++i) {
-            if (samePixels(now_[i], drawn_[i])) {
+            if (now_[i].taken || samePixels(now_[i], drawn_[i])) {
                 now_[i].kept = true;
                 cover(i, i);
                 continue;
@@ -917,7 +959,8 @@ const std::vector<SDL_Rect>& SceneRenderer::render(Node* scene, SDL_Surface* tar
     // What the scene draws now, node by node; unchanged subtrees as they were last time
     // (never when asked for a full redraw, which draws everything afresh).
     const float contentScale = Director::shared().contentScaleFactor();
-    reuse_ = valid_ && !forceFull && !sceneChanged && contentScale == contentScale_;
+    reuse_ =
+        subtreeReuse_ && valid_ && !forceFull && !sceneChanged && contentScale == contentScale_;
     contentScale_ = contentScale;
     current_ ^= 1;
     visits_[current_].clear();

@@ -51,8 +51,15 @@ class SceneRenderer {
     const std::vector<SDL_Rect>& render(Node* scene, SDL_Surface* target, const SDL_Rect& viewport,
                                         bool forceFull = false);
     const Stats& lastStats() const { return stats_; }
+    // Draw items held for this frame and the last one, in use or free: a scene that keeps its
+    // shape keeps this steady.
+    size_t drawItemsHeld() const { return store_.itemsMade(); }
     // Forgets what was drawn: the next render is a full redraw.
     void invalidate();
+    // Whether a subtree that did not change may give what it drew last frame instead of being
+    // walked again (on by default; off, every frame walks the whole scene and hashes every
+    // item afresh: for checking that the reuse changes no pixel and no rectangle).
+    void setSubtreeReuse(bool on) { subtreeReuse_ = on; }
     // Design size used for the mapping; zero (the default) means the director's.
     void setDesignSize(Size s) { designSize_ = s; }
     // Called with the rectangles about to be redrawn (not on a full redraw), while the target
@@ -76,6 +83,9 @@ class SceneRenderer {
         SDL_Rect opaque{};
         bool opaqueKnown = false;
         bool kept = false;  // the same pixels as the last frame, in the same order
+        // Taken over from the last frame with its items (a subtree that did not change):
+        // the same pixels, opaque part and all.
+        bool taken = false;
     };
     static constexpr uint32_t kNone = ~0u;
     // A node drawn in both frames (bounds: this frame's).
@@ -98,6 +108,10 @@ class SceneRenderer {
     void visit(Node* node, const AffineTransform& parentWorld);
     // This frame's items, node by node, into now_ (with their bounds in itemBounds_).
     void collect(const SDL_Rect& viewport);
+    struct Copied;
+    // Appends to now_ the last frame's nodes that drew the items `c` names again; false,
+    // adding nothing, if those items are not just some nodes' whole drawing.
+    bool takeDrawn(const Copied& c);
     // A hash of an item's quads as given and its target bounds `b` (within the viewport).
     uint64_t itemHash(const DrawItem& item, SDL_Rect& b, const SDL_Rect& viewport) const;
     // Whether `d` (this frame) gives the same pixels as `old` (the last one); fills in d.pixels.
@@ -138,7 +152,7 @@ class SceneRenderer {
     // What the scene drew, this frame's and the last one's, alternately; and for each node
     // visited (in visiting order), what decides its subtree's drawing and which items and
     // records that subtree made. A subtree whose stamp and parent transform are as last
-    // time is not visited again: its items are copied.
+    // time is not visited again: this frame names the items it drew then.
     struct Visited {
         unsigned long id, stamp;
         AffineTransform parentWorld;
@@ -146,11 +160,13 @@ class SceneRenderer {
         uint32_t next;  // the record after the subtree's
     };
     Renderer& collector() { return collectors_[current_]; }
+    DrawItemStore store_;  // the items of both (before them: it outlives them)
     Renderer collectors_[2];
     std::vector<Visited> visits_[2];
     int current_ = 0;
-    size_t cursor_ = 0;       // in the last frame's records
-    bool reuse_ = false;      // whether the last frame's records may be used
+    size_t cursor_ = 0;   // in the last frame's records
+    bool reuse_ = false;  // whether the last frame's records may be used
+    bool subtreeReuse_ = true;
     float contentScale_ = 0;  // the director's, at the last frame
     // The last frame's nodes and this one's, in drawing order. Everything below is kept from
     // frame to frame so that a steady scene allocates nothing.

@@ -746,6 +746,258 @@ TEST_F(SceneRendererTest, UnchangedSubtreesAreNotWalkedAgain) {
     EXPECT_GT(leafDraws, before);
 }
 
+// A node that draws two quads of two pictures: two items of one node.
+class TwoPictureNode : public Node {
+  public:
+    static RefPtr<TwoPictureNode> create(Texture2D* a, Texture2D* b) {
+        auto n = RefPtr<TwoPictureNode>::adopt(new TwoPictureNode());
+        n->a_ = RefPtr<Texture2D>(a);
+        n->b_ = RefPtr<Texture2D>(b);
+        return n;
+    }
+    void draw(Renderer& renderer, const AffineTransform& world) override {
+        renderer.drawTextureRect(a_.get(), Rect(0, 0, 16, 16), false, Rect(0, 0, 16, 16), world,
+                                 color(), opacity());
+        if (both_)
+            renderer.drawTextureRect(b_.get(), Rect(0, 0, 10, 10), false, Rect(18, 0, 10, 10),
+                                     world, color(), opacity());
+    }
+    // One item or two.
+    void setBoth(bool both) {
+        both_ = both;
+        touchContent();
+    }
+
+  private:
+    // Held: the cache lets go of pictures no node holds when a scene first shows.
+    RefPtr<Texture2D> a_, b_;
+    bool both_ = true;
+};
+
+bool sameRects(const std::vector<SDL_Rect>& a, const std::vector<SDL_Rect>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& x, auto& y) {
+               return x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h;
+           });
+}
+
+std::string rectsText(const std::vector<SDL_Rect>& rects) {
+    std::string s;
+    for (const SDL_Rect& r : rects)
+        s += "[" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) +
+             "x" + std::to_string(r.h) + "]";
+    return s;
+}
+
+// Subtrees that did not change hand over what they drew last frame, siblings that follow one
+// another as one run. Whatever changes around them (a sibling in the middle of a run, nodes
+// added or removed before it so that its items move up or down, a reorder, a node of two
+// pictures), the frame has the same rectangles and statistics as one that walks and hashes
+// everything afresh, and the pixels of a full redraw; and only the changed nodes draw again.
+// A marker moves every frame over an opaque square of the run, which is redrawn from that
+// square's items on: wherever they moved to.
+TEST_F(SceneRendererTest, ReusedSubtreesGiveWhatWalkingEverythingGives) {
+    SpriteFrame* frame = SpriteFrameCache::shared().spriteFrameByName("c1.png");
+    int draws = 0;
+    Texture2D* white = TextureCache::shared().addImage("white.png");
+    Texture2D* sheet = TextureCache::shared().addImage("sheet.png");
+    ASSERT_TRUE(white && sheet);
+    auto front = TwoPictureNode::create(sheet, white);
+    front->setPosition({20, 20});
+    root_->addChild(front.get(), 0);
+    auto row = Node::create();
+    root_->addChild(row.get(), 1);
+    auto square = Sprite::create("white.png");
+    square->setScale(6);
+    square->setPosition({160, 110});
+    row->addChild(square.get(), -5);
+    auto marker = Sprite::createWithSpriteFrameName("c2.png");
+    root_->addChild(marker.get(), 9);
+    float markerX = 140;
+    std::vector<RefPtr<CountingSprite>> kids;
+    for (int i = 0; i < 8; ++i) {
+        auto s = CountingSprite::create(frame, &draws);
+        s->setPosition({30.0f + 34.0f * float(i), 200});
+        // Every other one carries a child: a subtree of two nodes.
+        if (i % 2 == 1) {
+            auto child = CountingSprite::create(frame, &draws);
+            child->setPosition({4, 20});
+            s->addChild(child.get());
+        }
+        row->addChild(s.get());
+        kids.push_back(s);
+    }
+    auto pair = TwoPictureNode::create(sheet, white);
+    pair->setPosition({60, 320});
+    root_->addChild(pair.get(), 2);
+    auto tail = CountingSprite::create(frame, &draws);
+    tail->setPosition({250, 400});
+    root_->addChild(tail.get(), 3);
+    RefPtr<CountingSprite> extra;
+
+    Surface reusedPicture(400, 640), walkedPicture(400, 640), fullPicture(400, 640);
+    const SDL_Rect viewport{0, 0, 400, 640};
+    SceneRenderer reusing, walking, reference;
+    walking.setSubtreeReuse(false);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int draws;  // sprites the reusing renderer asks to draw
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, 13},
+        {"nothing", [] {}, 0},
+        {"the node before the run draws one picture fewer", [&] { front->setBoth(false); }, 0},
+        {"and two again", [&] { front->setBoth(true); }, 0},
+        {"one in the middle of the run moves",
+         [&] {
+             kids[3]->setPosition({132, 204});
+         },
+         2},
+        {"the first one fades", [&] { kids[0]->setOpacity(100); }, 1},
+        // The changed node's parent draws again too (a child's change is its subtree's).
+        {"the last one's child turns", [&] { kids[7]->children()[0]->setRotation(30); }, 2},
+        {"a node before the run comes",
+         [&] {
+             extra = CountingSprite::create(frame, &draws);
+             extra->setPosition({100, 100});
+             root_->addChild(extra.get(), 0);
+         },
+         1},
+        {"nothing after it", [] {}, 0},
+        {"a sibling comes at the front of the run",
+         [&] {
+             auto s = CountingSprite::create(frame, &draws);
+             s->setPosition({20, 240});
+             row->addChild(s.get(), -1);
+         },
+         1},
+        // Last frame's records are matched in visiting order: after a node that went, hid or
+        // moved, the nodes that follow it are walked again (their items still match).
+        {"the node before the run goes", [&] { extra->removeFromParentAndCleanup(true); }, 14},
+        {"two of the run change places",
+         [&] {
+             row->reorderChild(kids[2].get(), 5);
+             row->reorderChild(kids[5].get(), 4);
+         },
+         8},
+        {"one of the run hides", [&] { kids[4]->setVisible(false); }, 6},
+        {"it shows again", [&] { kids[4]->setVisible(true); }, 1},
+        {"the two-picture node is tinted",
+         [&] {
+             pair->setColor({255, 90, 90});
+         },
+         0},
+        {"the two-picture node moves by a fraction of a pixel",
+         [&] {
+             pair->setPosition({60.2f, 320});
+         },
+         0},
+        {"the root's children are reordered", [&] { root_->reorderChild(row.get(), 4); }, 1},
+        {"the run's parent moves",
+         [&] {
+             row->setPosition({3, 0});
+         },
+         13},
+        {"one of the run goes", [&] { kids[6]->removeFromParentAndCleanup(true); }, 5},
+        {"the sprite after everything changes frame",
+         [&] { tail->setDisplayFrame(SpriteFrameCache::shared().spriteFrameByName("c7.png")); }, 1},
+        {"nothing at the end", [] {}, 0},
+    };
+    size_t heldAfterStart = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        marker->setPosition({markerX += 1.5f, 112});
+        const int before = draws;
+        const std::vector<SDL_Rect> reused = reusing.render(root_.get(), reusedPicture.s, viewport);
+        EXPECT_EQ(draws - before, step.draws);
+        const SceneRenderer::Stats reusedStats = reusing.lastStats();
+        const std::vector<SDL_Rect>& walked =
+            walking.render(root_.get(), walkedPicture.s, viewport);
+        EXPECT_TRUE(sameRects(reused, walked)) << rectsText(reused) << " / " << rectsText(walked);
+        EXPECT_EQ(reusedStats.pixelsRedrawn, walking.lastStats().pixelsRedrawn);
+        EXPECT_EQ(reusedStats.spritesDrawn, walking.lastStats().spritesDrawn);
+        EXPECT_EQ(reusedStats.drawCalls, walking.lastStats().drawCalls);
+        EXPECT_EQ(reusedStats.fullRedraw, walking.lastStats().fullRedraw);
+        reference.render(root_.get(), fullPicture.s, viewport, true);
+        std::string where;
+        ASSERT_TRUE(samePixels(reusedPicture.s, fullPicture.s, &where)) << where;
+        ASSERT_TRUE(samePixels(walkedPicture.s, fullPicture.s, &where)) << where;
+        if (heldAfterStart == 0) heldAfterStart = reusing.drawItemsHeld();
+    }
+    // Items are handed back as the frames go: frames that repeat one cycle of changes (some
+    // nodes changing, some coming and going) reach a number of items held and stay there.
+    size_t heldAtFrame100 = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        if (frame == 100) heldAtFrame100 = reusing.drawItemsHeld();
+        marker->setPosition({150.0f + float(frame % 7), 112});
+        kids[frame % 5]->setOpacity(uint8_t(100 + frame % 100));
+        if (frame % 10 == 0) kids[4]->setVisible(!kids[4]->isVisible());
+        front->setBoth(frame % 3 == 0);
+        reusing.render(root_.get(), reusedPicture.s, viewport);
+    }
+    EXPECT_EQ(reusing.drawItemsHeld(), heldAtFrame100);
+    EXPECT_LE(reusing.drawItemsHeld(), 3 * heldAfterStart);
+    reference.render(root_.get(), fullPicture.s, viewport, true);
+    std::string where;
+    EXPECT_TRUE(samePixels(reusedPicture.s, fullPicture.s, &where)) << where;
+}
+
+// Draw items made by one renderer and named again by the next one (as the scene renderer's
+// two frames do) live until the last list naming them is let go; then their storage serves
+// new items, so that frames taking turns reach a steady count of items.
+TEST_F(SceneRendererTest, SharedDrawItemsLiveUntilNoFrameNamesThem) {
+    Texture2D* white = TextureCache::shared().addImage("white.png");
+    ASSERT_TRUE(white);
+    DrawItemStore store;
+    Renderer first, second;
+    first.useStore(&store);
+    second.useStore(&store);
+    auto drawQuad = [&](Renderer& r, float x) {
+        r.beginNode(nullptr);
+        r.drawTextureRect(white, Rect(0, 0, 10, 10), false, Rect(x, 0, 10, 10), AffineTransform(),
+                          Color3B{255, 255, 255}, 255);
+    };
+    auto quadX = [](const DrawItem& item) { return item.quads.at(0).pos.x; };
+
+    first.beginFrame();
+    for (int i = 0; i < 3; ++i) drawQuad(first, float(10 * i));
+    ASSERT_EQ(first.itemCount(), 3u);
+    // The next frame names the first two and draws one of its own.
+    second.beginFrame();
+    second.appendShared(first, 0, 2);
+    drawQuad(second, 99);
+    ASSERT_EQ(second.itemCount(), 3u);
+    EXPECT_EQ(&second.items()[0], &first.items()[0]);
+    // The frame after it lets go of the first list: only the item no later list names comes
+    // back, and new items never take the place of those still named.
+    first.beginFrame();
+    EXPECT_EQ(store.itemsFree(), 1u);
+    for (int i = 0; i < 4; ++i) drawQuad(first, float(200 + i));
+    for (size_t i = 0; i < first.itemCount(); ++i)
+        for (size_t j = 0; j < second.itemCount(); ++j)
+            EXPECT_NE(&first.items()[i], &second.items()[j]);
+    EXPECT_FLOAT_EQ(quadX(second.items()[0]), 0);
+    EXPECT_FLOAT_EQ(quadX(second.items()[1]), 10);
+    EXPECT_FLOAT_EQ(quadX(second.items()[2]), 99);
+
+    // Frames taking turns, each naming the other's items and drawing one new one, reach a
+    // steady number of items made.
+    size_t madeAfterWarmUp = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        Renderer& now = frame % 2 == 0 ? second : first;
+        Renderer& last = frame % 2 == 0 ? first : second;
+        const size_t keep = std::min<size_t>(last.itemCount(), 3);
+        now.beginFrame();
+        now.appendShared(last, 0, keep);
+        drawQuad(now, float(frame));
+        ASSERT_EQ(now.itemCount(), keep + 1);
+        if (frame == 4) madeAfterWarmUp = store.itemsMade();
+    }
+    EXPECT_EQ(store.itemsMade(), madeAfterWarmUp);
+    EXPECT_LE(store.itemsMade(), 10u);
+}
+
 }  // namespace
 }  // namespace eng::test
 
