@@ -1,6 +1,7 @@
 // The window loop on a real X server (a private Xvfb; skipped where there is none): it sleeps on
 // the display's connection, sees what comes in there, in Xlib's queue or from another thread,
-// and pumps SDL's events only then.
+// and pumps SDL's events only then; what it draws is what the window shows, on a server with
+// shared memory and on one without.
 #include "engine/platform/sdl/display_wait.h"
 
 #include <SDL.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +23,10 @@
 #include "engine/platform/backend.h"
 #include "engine/platform/director.h"
 #include "engine/platform/sdl/sdl_backend.h"
+#include "engine/render/texture.h"
 #include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 #include "engine/scheduling/scheduler.h"
 #include "tests/runner/recording_app.h"
 #include "tests/runner/x_client.h"
@@ -34,15 +40,21 @@ using test_support::ScopedEnv;
 // An Xvfb of our own for the suite; its display name, or empty if it cannot start.
 class PrivateServer {
   public:
-    PrivateServer() {
+    // `noSharedMemory`: the server offers no MIT-SHM (as a remote display does not).
+    explicit PrivateServer(bool noSharedMemory = false) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            if (noSharedMemory)
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                       "-nolisten", "tcp", "-noreset", "-extension", "MIT-SHM",
+                       static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -186,6 +198,136 @@ TEST_F(OnX11, LoopPumpsOnlyWhenSomethingCameIn) {
     }
     EXPECT_LT(afterQuit, 120) << "the quit was never seen";
 
+    Director::shared().end();
+    Director::shared().mainLoop(0);
+    backend->close();
+    backend.reset();
+    Director::shared().resetForTests();
+    eng::AudioEngine::shared().reset();
+}
+
+// Plays a scene of three sprites through a few changes on the display named `display`; after
+// each frame, what the window shows (read by another client) must be the surface's picture.
+void expectWindowShowsEachFrame(const std::string& display) {
+    ScopedEnv onThis("DISPLAY", display.c_str());
+    runner_test::XClient reader(display);
+    ASSERT_TRUE(reader.connected());
+    Director::shared().resetForTests();
+    Director::shared().setContentScaleFactor(1);
+    eng::AudioEngine::shared().reset();
+    runner_test::RecordingApp app;
+    auto backend = eng::Backend::create({.headless = false, .frameWidth = 160, .frameHeight = 256});
+    ASSERT_TRUE(backend->open());
+    auto* sdl = static_cast<eng::SdlBackend*>(backend.get());
+    sdl->setIdleLimit(0.02);  // a still scene would sleep a second between frames
+    ASSERT_TRUE(backend->launch());
+
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            p[0] = uint8_t(x * 10);
+            p[1] = uint8_t(y * 15);
+            p[2] = 200;
+            p[3] = uint8_t(x < 4 ? 128 : 255);
+        }
+    auto texture = eng::Texture2D::createWithSurface(s, "test:gradient");
+    auto scene = eng::Scene::create();
+    std::vector<eng::RefPtr<eng::Sprite>> sprites;
+    for (int i = 0; i < 3; ++i) {
+        sprites.push_back(eng::Sprite::createWithTexture(texture.get()));
+        sprites.back()->setPosition(30.0f + 40 * i, 50.0f + 60 * i);
+        scene->addChild(sprites.back().get(), i);
+    }
+    Director::shared().runWithScene(scene.get());
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] { sprites[0]->setPosition(45, 70); },
+        [&] {
+            sprites[1]->setRotation(30);
+            sprites[2]->setScale(2.5f);
+        },
+        [] {},
+        [&] { sprites[2]->setVisible(false); },
+        [&] {
+            sprites[1]->setOpacity(100);
+            sprites[0]->setPosition(100, 200);
+        },
+    };
+    SDL_Window* window = sdl->window();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        changes[i]();
+        ASSERT_TRUE(backend->waitForNextFrame());
+        backend->stepFrame();
+        // The game's own requests are done with before the other client looks.
+        runner_test::XClient::sync(runner_test::XClient::displayOf(window));
+        SDL_Surface* drawn = backend->frameSurface();
+        ASSERT_NE(drawn, nullptr);
+        const std::vector<uint32_t> shown =
+            reader.pixels(runner_test::XClient::windowOf(window), drawn->w, drawn->h);
+        ASSERT_EQ(shown.size(), size_t(drawn->w) * size_t(drawn->h));
+        size_t differ = 0;
+        for (int y = 0; y < drawn->h; ++y)
+            for (int x = 0; x < drawn->w; ++x) {
+                uint32_t p;
+                std::memcpy(
+                    &p, static_cast<const uint8_t*>(drawn->pixels) + y * drawn->pitch + x * 4, 4);
+                differ += (p & 0xFFFFFFu) != shown[size_t(y) * size_t(drawn->w) + size_t(x)];
+            }
+        EXPECT_EQ(differ, 0u) << "pixels the window shows otherwise than drawn";
+    }
+    Director::shared().end();
+    Director::shared().mainLoop(0);
+    backend->close();
+    backend.reset();
+    Director::shared().resetForTests();
+    eng::AudioEngine::shared().reset();
+}
+
+TEST_F(OnX11, TheWindowShowsEachFrameAsDrawn) { expectWindowShowsEachFrame(server->name()); }
+
+TEST_F(OnX11, WithoutSharedMemoryTheWindowShowsEachFrameAsDrawn) {
+    PrivateServer plain(true);
+    if (plain.name().empty()) GTEST_SKIP() << "no Xvfb to run a second X server";
+    expectWindowShowsEachFrame(plain.name());
+}
+
+// A picture that changes every tick is presented every tick; what the present reads from the
+// display (its reply) is no reason to pump SDL.
+TEST_F(OnX11, PresentingEveryTickPumpsNoMoreThanIdling) {
+    Director::shared().resetForTests();
+    Director::shared().setContentScaleFactor(1);
+    eng::AudioEngine::shared().reset();
+    runner_test::RecordingApp app;
+    auto backend = eng::Backend::create({.headless = false, .frameWidth = 160, .frameHeight = 256});
+    ASSERT_TRUE(backend->open());
+    auto* sdl = static_cast<eng::SdlBackend*>(backend.get());
+    ASSERT_TRUE(backend->launch());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, 0xFF00FFFFu);
+    auto texture = eng::Texture2D::createWithSurface(s, "test:square");
+    auto scene = eng::Scene::create();
+    auto sprite = eng::Sprite::createWithTexture(texture.get());
+    scene->addChild(sprite.get());
+    Director::shared().runWithScene(scene.get());
+    int step = 0;
+    Director::shared().scheduler().scheduleUpdate(sprite.get(), 0, false, [&](float) {
+        sprite->setPosition(float(20 + 2 * (step % 100)), 100);  // a pixel a tick at half scale
+        ++step;
+    });
+    for (int i = 0; i < 30; ++i) {  // the window settles (map, expose, focus)
+        ASSERT_TRUE(backend->waitForNextFrame());
+        backend->stepFrame();
+    }
+    const unsigned long pumps = sdl->pumpCount(), presents = sdl->presentCount();
+    for (int i = 0; i < 120; ++i) {
+        ASSERT_TRUE(backend->waitForNextFrame());
+        backend->stepFrame();
+    }
+    EXPECT_GE(sdl->presentCount() - presents, 110u);
+    EXPECT_LE(sdl->pumpCount() - pumps, 40u);
+    Director::shared().scheduler().unscheduleUpdate(sprite.get());
     Director::shared().end();
     Director::shared().mainLoop(0);
     backend->close();

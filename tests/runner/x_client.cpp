@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace runner_test {
 
@@ -36,6 +37,18 @@ bool XClient::sendButtonPress(unsigned long window, int x, int y) {
     const bool sent = XSendEvent(d, window, False, NoEventMask, &e) != 0;
     XSync(d, False);
     return sent;
+}
+
+std::vector<uint32_t> XClient::pixels(unsigned long window, int w, int h) {
+    std::vector<uint32_t> out;
+    XImage* image = XGetImage(static_cast<Display*>(display_), window, 0, 0, unsigned(w),
+                              unsigned(h), AllPlanes, ZPixmap);
+    if (!image) return out;
+    out.reserve(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return out;
 }
 
 void XClient::sync(void* display) { XSync(static_cast<Display*>(display), False); }

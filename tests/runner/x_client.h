@@ -5,6 +5,7 @@
 // Xlib's macros (None, Bool, Status) clash with other headers.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -22,6 +23,9 @@ class XClient {
     // server has handled it.
     bool sendMessage(unsigned long window);
     bool sendButtonPress(unsigned long window, int x, int y);
+
+    // What `window` shows now, as 0xRRGGBB a pixel, row after row (empty if it cannot be read).
+    std::vector<uint32_t> pixels(unsigned long window, int w, int h);
 
     // Waits for a reply on another client's connection (`display`, an Xlib Display): Xlib
     // reads whatever events came before the reply into its queue.
