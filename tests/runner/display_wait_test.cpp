@@ -1,7 +1,7 @@
 // The window loop on a real X server (a private Xvfb; skipped where there is none): it sleeps on
 // the display's connection, sees what comes in there, in Xlib's queue or from another thread,
-// and pumps SDL's events only then; what it draws is what the window shows, through its own
-// shared image or, on a server without shared memory, through SDL.
+// and pumps SDL's events only then; what it draws is what the window shows, on a server with
+// shared memory and on one without.
 #include "engine/platform/sdl/display_wait.h"
 
 #include <SDL.h>
@@ -208,7 +208,7 @@ TEST_F(OnX11, LoopPumpsOnlyWhenSomethingCameIn) {
 
 // Plays a scene of three sprites through a few changes on the display named `display`; after
 // each frame, what the window shows (read by another client) must be the surface's picture.
-void expectWindowShowsEachFrame(const std::string& display, bool sharedImage) {
+void expectWindowShowsEachFrame(const std::string& display) {
     ScopedEnv onThis("DISPLAY", display.c_str());
     runner_test::XClient reader(display);
     ASSERT_TRUE(reader.connected());
@@ -219,7 +219,6 @@ void expectWindowShowsEachFrame(const std::string& display, bool sharedImage) {
     auto backend = eng::Backend::create({.headless = false, .frameWidth = 160, .frameHeight = 256});
     ASSERT_TRUE(backend->open());
     auto* sdl = static_cast<eng::SdlBackend*>(backend.get());
-    EXPECT_EQ(sdl->presentsThroughSharedImage(), sharedImage);
     sdl->setIdleLimit(0.02);  // a still scene would sleep a second between frames
     ASSERT_TRUE(backend->launch());
 
@@ -286,18 +285,16 @@ void expectWindowShowsEachFrame(const std::string& display, bool sharedImage) {
     eng::AudioEngine::shared().reset();
 }
 
-TEST_F(OnX11, TheWindowShowsEachFrameThroughItsSharedImage) {
-    expectWindowShowsEachFrame(server->name(), true);
-}
+TEST_F(OnX11, TheWindowShowsEachFrameAsDrawn) { expectWindowShowsEachFrame(server->name()); }
 
-TEST_F(OnX11, WithoutSharedMemoryTheWindowShowsEachFrameThroughSdl) {
+TEST_F(OnX11, WithoutSharedMemoryTheWindowShowsEachFrameAsDrawn) {
     PrivateServer plain(true);
     if (plain.name().empty()) GTEST_SKIP() << "no Xvfb to run a second X server";
-    expectWindowShowsEachFrame(plain.name(), false);
+    expectWindowShowsEachFrame(plain.name());
 }
 
-// A picture that changes every tick is presented every tick; the completion each present asks
-// for is read with the next tick's look at the display and is no reason to pump SDL.
+// A picture that changes every tick is presented every tick; what the present reads from the
+// display (its reply) is no reason to pump SDL.
 TEST_F(OnX11, PresentingEveryTickPumpsNoMoreThanIdling) {
     Director::shared().resetForTests();
     Director::shared().setContentScaleFactor(1);
@@ -306,7 +303,6 @@ TEST_F(OnX11, PresentingEveryTickPumpsNoMoreThanIdling) {
     auto backend = eng::Backend::create({.headless = false, .frameWidth = 160, .frameHeight = 256});
     ASSERT_TRUE(backend->open());
     auto* sdl = static_cast<eng::SdlBackend*>(backend.get());
-    ASSERT_TRUE(sdl->presentsThroughSharedImage());
     ASSERT_TRUE(backend->launch());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, 0xFF00FFFFu);

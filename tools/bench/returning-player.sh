@@ -4,9 +4,16 @@
 # give every run a fresh home, where the story would otherwise take the first tap:
 #   ../shared/peer-bench/run.sh --zimble tools/bench/returning-player.sh
 # ZIMBLE_BINARY names another build than build/release.
+# Start-up is measured through this script: it runs no program it can do without (only
+# mkdir, and only for a fresh home).
 set -eu
 data="${XDG_DATA_HOME:-$HOME/.local/share}/zimble"
-mkdir -p "$data"
-[ -e "$data/user.json" ] || printf '{"watchedStory": true}\n' > "$data/user.json"
-here=$(cd "$(dirname "$0")/../.." && pwd)
+if [ ! -e "$data/user.json" ]; then
+    [ -d "$data" ] || mkdir -p "$data"
+    printf '{"watchedStory": true}\n' > "$data/user.json"
+fi
+case "$0" in
+    */*) here="${0%/*}/../.." ;;
+    *) here=../.. ;;
+esac
 exec "${ZIMBLE_BINARY:-$here/build/release/desktop/zimble}" "$@"

@@ -57,12 +57,12 @@ void DisplayWait::wake() {
     [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
 }
 
-bool DisplayWait::poll(int timeoutMs, bool display) {
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {connection_, POLLIN, 0}};
-    const int n = ::poll(fds, display ? 2 : 1, timeoutMs);
+bool DisplayWait::poll(int timeoutMs) {
+    pollfd fds[2] = {{connection_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int n = ::poll(fds, 2, timeoutMs);
     if (n < 0) return errno == EINTR;  // a signal (a quit) is news for SDL's queue
     if (n == 0) return false;
-    if (fds[0].revents & POLLIN) {
+    if (fds[1].revents & POLLIN) {
         uint64_t count = 0;
         [[maybe_unused]] ssize_t r = ::read(wakeFd_, &count, sizeof count);
     }
@@ -81,18 +81,5 @@ bool DisplayWait::wait(double seconds) {
 }
 
 bool DisplayWait::pending() { return wait(0); }
-
-void DisplayWait::readIn() {
-    if (display_) XEventsQueued(static_cast<Display*>(display_), QueuedAfterReading);
-}
-
-bool DisplayWait::queued() const {
-    return display_ && XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0;
-}
-
-void DisplayWait::sleep(double seconds) {
-    if (seconds <= 0) return;
-    poll(int(std::ceil(std::min(seconds, 3600.0) * 1000)), false);
-}
 
 }  // namespace eng

@@ -27,19 +27,12 @@ class DisplayWait {
     // Sleeps until the display has something to read, wake() is called, a signal arrives or
     // `seconds` pass. True unless the time ran out with nothing come in.
     bool wait(double seconds);
-    // Sleeps until wake() is called, a signal arrives or `seconds` pass, without looking at
-    // the display (for a sleep until the next tick: what comes in is looked at then).
-    void sleep(double seconds);
     // Whether events may be waiting: readable on the connection, already read into Xlib's
     // queue (a reply wait reads the events that came before it), or woken since the last look.
     bool pending();
-    // Reads what the connection holds into Xlib's queue (one read, no wait).
-    void readIn();
-    // Whether Xlib's queue holds events.
-    bool queued() const;
 
   private:
-    bool poll(int timeoutMs, bool display = true);
+    bool poll(int timeoutMs);
 
     void* display_ = nullptr;  // the window's Display (Xlib)
     int connection_ = -1;      // its socket

@@ -18,7 +18,6 @@
 #include "engine/platform/director.h"
 #include "engine/platform/sdl/changed_pixels.h"
 #include "engine/platform/sdl/display_wait.h"
-#include "engine/platform/sdl/shm_present.h"
 #include "engine/platform/view.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/scene/scene.h"
@@ -75,8 +74,7 @@ SdlBackend::SdlBackend(const BackendOptions& options)
     : requestedW_(options.frameWidth),
       requestedH_(options.frameHeight),
       idleLimit_(kMaxIdle),
-      displayWait_(std::make_shared<DisplayWait>()),
-      shm_(std::make_unique<ShmPresent>()) {}
+      displayWait_(std::make_shared<DisplayWait>()) {}
 
 SdlBackend::~SdlBackend() { close(); }
 
@@ -123,7 +121,8 @@ bool SdlBackend::open() {
     }
     SDL_SetWindowMinimumSize(window_, int(kDesignWidth / 2), int(kDesignHeight / 2));
     SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
-    if (!makeSurface()) {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
         logWarning("Window: no window surface: %s", SDL_GetError());
         return false;
     }
@@ -162,7 +161,6 @@ void SdlBackend::close() {
     padsInited_ = false;
     if (window_) saveWindowSize();
     displayWait_->detach();
-    shm_->detach();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     surface_ = nullptr;
@@ -179,14 +177,13 @@ void SdlBackend::draw(Node* scene, bool full) {
     if (!surface_) return;
     bool force = full || fullPending_;
     keptValid_ = false;
-    shm_->settle();
     const std::vector<SDL_Rect>& rects =
         renderer().render(scene, surface_, viewportPixels(), force);
     if (force) {
         fullPending_ = false;
         ++presents_;
         changed_.assign(1, SDL_Rect{0, 0, surface_->w, surface_->h});
-        show(changed_);
+        SDL_UpdateWindowSurface(window_);
         return;
     }
     // A redrawn rectangle whose pixels came out the same (a bar that moved by less than a
@@ -196,16 +193,7 @@ void SdlBackend::draw(Node* scene, bool full) {
         if (std::optional<SDL_Rect> c = changedPart(rects[i], i)) changed_.push_back(*c);
     if (changed_.empty()) return;
     ++presents_;
-    show(changed_);
-}
-
-bool SdlBackend::presentsThroughSharedImage() const { return shm_->attached(); }
-
-void SdlBackend::show(const std::vector<SDL_Rect>& rects) {
-    if (shm_->attached())
-        shm_->present(rects.data(), int(rects.size()));
-    else
-        SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    SDL_UpdateWindowSurfaceRects(window_, changed_.data(), int(changed_.size()));
 }
 
 void SdlBackend::watchRedraws() {
@@ -257,21 +245,14 @@ void SdlBackend::surfaceChanged() {
     // SDL frees the old surface when it makes the new one: let go of it first.
     resetRenderer();
     watchRedraws();
-    if (!makeSurface()) {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
         logWarning("Window: no window surface after a resize: %s", SDL_GetError());
         return;
     }
     setUpView(Size(float(surface_->w), float(surface_->h)));
     // Draw at once: while the app is in the background the frame loop draws nothing.
     draw(Director::shared().runningScene(), true);
-}
-
-bool SdlBackend::makeSurface() {
-    shm_->detach();
-    int w = 0, h = 0;
-    SDL_GetWindowSizeInPixels(window_, &w, &h);
-    surface_ = shm_->attach(window_, w, h) ? shm_->surface() : SDL_GetWindowSurface(window_);
-    return surface_ != nullptr;
 }
 
 Vec2 SdlBackend::mouseToDesign(int x, int y) const {
@@ -292,7 +273,7 @@ void SdlBackend::handleWindowEvent(uint8_t kind) {
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             // The surface still holds the picture; show it again.
-            if (surface_) show({SDL_Rect{0, 0, surface_->w, surface_->h}});
+            if (surface_) SDL_UpdateWindowSurface(window_);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -497,11 +478,7 @@ bool SdlBackend::waitForNextFrame() {
         if (idle > interval) idleWoken_ = true;
         if (t >= due) {
             if (!drained) {
-                // One read of the display takes in what came meanwhile (the last present's
-                // completion with it, which is taken out again).
-                displayWait_->readIn();
-                shm_->settle();
-                if (pumpDue(t) || displayWait_->queued()) pumpEvents(t);
+                if (pumpDue(t) || displayWait_->pending()) pumpEvents(t);
                 drained = true;
                 continue;  // what came in may be a quit
             }
@@ -515,21 +492,10 @@ bool SdlBackend::waitForNextFrame() {
             // The wait itself sees the display and wake-ups; what it cannot see is pumped first.
             // Something that came in during the wait is handed over at once (input wakes an
             // idle loop).
-            if (!drained && pumpDue(t)) {
+            if (!drained && pumpDue(t))
                 pumpEvents(t);
-                drained = true;
-                continue;
-            }
-            // A sleep until the next tick leaves the display alone: what comes in meanwhile is
-            // looked at on the tick (the frame is drawn then anyway), and the last present's
-            // reply is collected then, not waited for now.
-            if (due - t <= interval && !idleWoken_) {
-                displayWait_->sleep(due - t);
-                drained = false;
-                continue;
-            }
-            shm_->settle();
-            if (displayWait_->wait(due - t)) pumpEvents(now());
+            else if (displayWait_->wait(due - t))
+                pumpEvents(now());
             drained = true;
             continue;
         }

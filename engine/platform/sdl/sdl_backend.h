@@ -14,17 +14,14 @@ union SDL_Event;
 namespace eng {
 
 class DisplayWait;
-class ShmPresent;
 
 // A resizable window showing the design area letterboxed (show-all) on its software surface.
 // Only the rectangles that changed are drawn and presented; a still frame costs a walk of the
-// scene and nothing more. On X11 the surface is an image in shared memory of our own
-// (ShmPresent), presented without waiting for the server; between ticks the loop sleeps, reads
-// the display once at the tick and pumps SDL's events only when something came in (elsewhere
-// it waits through SDL_WaitEventTimeout and SDL presents). When nothing is scheduled for the
-// next frame (no action, update or timer due, no input) it sleeps on the display's connection
-// until the next timer, an event or a reply, so an idle screen wakes about once a second at
-// most; while the frame loop is stopped it ticks four times a second.
+// scene and nothing more. Between ticks the loop sleeps on the X display's connection (through
+// SDL_WaitEventTimeout on other video drivers) and pumps SDL's events only when something may
+// have come in; when nothing is scheduled for the next frame (no action, update or timer due,
+// no input) it sleeps until the next timer, an event or a reply, so an idle screen wakes about
+// once a second at most; while the frame loop is stopped it ticks four times a second.
 // The mouse is touch 0; the keys and gamepads (SDL's game controllers, hot-plugged) go to
 // the key dispatcher, Escape or Backspace ending as the back key; F11 or Alt+Return toggles
 // fullscreen. Minimising or losing focus sends the app to the background. The window's size
@@ -48,8 +45,6 @@ class SdlBackend : public Backend {
     unsigned long presentCount() const { return presents_; }
     // The rectangles the last present showed (the whole surface for a full one).
     const std::vector<SDL_Rect>& lastPresented() const { return changed_; }
-    // Whether the window shows its surface through a shared image of its own (else SDL's).
-    bool presentsThroughSharedImage() const;
     // Times SDL's event queue was pumped.
     unsigned long pumpCount() const { return pumps_; }
     // The longest the loop sleeps while nothing is scheduled (seconds; tests set it far out).
@@ -65,8 +60,6 @@ class SdlBackend : public Backend {
     void handleWindowEvent(uint8_t kind);
     void surfaceChanged();
     void draw(Node* scene, bool full);
-    // Puts the surface's pixels in `rects` on the window.
-    void show(const std::vector<SDL_Rect>& rects);
     // Has the renderer hand its rectangles to keepBefore (each new renderer).
     void watchRedraws();
     // Copies the surface's pixels in `rects` (what the window shows there) before they are
@@ -112,9 +105,6 @@ class SdlBackend : public Backend {
     unsigned long pumps_ = 0;
     double lastPump_ = 0;
     std::shared_ptr<DisplayWait> displayWait_;
-    std::unique_ptr<ShmPresent> shm_;
-    // Makes surface_ for the window's size: a shared image of our own where it can, else SDL's.
-    bool makeSurface();
     double nextTick_ = 0;
     double lastFrame_ = 0;
     bool padsInited_ = false;
