@@ -2,8 +2,8 @@
 // (a 640 x 1024 opaque background, sheet sprites with see-through edges) onto a 560 x 896
 // window, so every quad is scaled by 0.875; also 1:1, turned in the sheet and rotated on
 // screen. Reports blended pixels per second; the target is redrawn whole each time.
-// BM_GameFrame and BM_MenuBalloons draw the game's own art (when it has been built): a whole
-// game frame from the three large pictures, and the menu's three balloons swinging by three
+// BM_GameFrame, BM_Pieces and BM_MenuBalloons draw the game's own art (when it has been built): a
+// whole game frame from the three large pictures, and the menu's three balloons swinging by three
 // degrees, each with the caches warm or evicted before every frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -179,6 +179,46 @@ void BM_GameFrame(benchmark::State& state) {
     SDL_FreeSurface(target);
 }
 
+// What playing redraws most: the 64 creatures of the board (80 x 80 cells of the 1008 x 660
+// sheet, soft-edged) at the window's 0.875, blended over what lies below them; each drawn in
+// its own 70 x 70 box, or (strips) in the 70 x 10 strips a falling piece's damage asks for.
+void BM_Pieces(benchmark::State& state) {
+    const Art sheet("game/images.png");
+    if (!sheet.picture) {
+        state.SkipWithError("the game's art is not built");
+        return;
+    }
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 560, 896, 32, SDL_PIXELFORMAT_XRGB8888);
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 30, 60, 90));
+    const float cells[7][2] = {{195, 453}, {1, 550},   {82, 550}, {163, 550},
+                               {244, 550}, {325, 550}, {406, 550}};
+    const bool strips = state.range(0) != 0;
+    QuadBlit blit;
+    long pixels = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const float* cell = cells[(c * 5 + r * 3) % 7];
+                const float x = float(c) * 70, y = 154 + float(r) * 70 + 7;
+                const SDL_FPoint p[4] = {{x, y + 70}, {x + 70, y + 70}, {x + 70, y}, {x, y}};
+                const Vec2 uv[4] = {{cell[0], cell[1] + 80},
+                                    {cell[0] + 80, cell[1] + 80},
+                                    {cell[0] + 80, cell[1]},
+                                    {cell[0], cell[1]}};
+                if (!blit.plan(p, uv)) continue;
+                const int left = c * 70, top = 154 + r * 70 + 7;
+                for (int s = 0; s < (strips ? 7 : 1); ++s)
+                    blit.draw(
+                        target,
+                        strips ? SDL_Rect{left, top + 10 * s, 70, 10} : SDL_Rect{left, top, 70, 70},
+                        sheet.picture, {255, 255, 255, 255}, &sheet.spans);
+                pixels += 70L * 70;
+            }
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+    SDL_FreeSurface(target);
+}
+
 // The idle menu's moving part: three balloons (pictures of about 100 x 200 texels) turned by up
 // to three degrees about their feet, each redrawn within its own box, as the damaged
 // rectangles ask for. The angles sweep as the swing does.
@@ -224,6 +264,7 @@ void BM_MenuBalloons(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GameFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pieces)->ArgName("strips")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuBalloons)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Blit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,28 @@ class AlphaSpans {
     // Runs of row y, left to right; none for a fully see-through row.
     const Run* begin(int y) const { return runs_.data() + rowStart_[size_t(y)]; }
     const Run* end(int y) const { return runs_.data() + rowStart_[size_t(y) + 1]; }
+    // The first run of row y that ends past texel x (end(y) if none): a quad showing part of
+    // a sheet starts there and stops at the first run that begins past its last column,
+    // however many other sprites share the sheet's row. `hint` is where in its row the answer
+    // was last time: looking down a sprite's rows, the sprites to its left keep it in the
+    // same place, so it is checked first, and set to the answer.
+    const Run* firstEndingPast(int y, int x, uint32_t& hint) const {
+        const Run *lo = begin(y), *hi = end(y);
+        const Run* first = lo;
+        const Run* guess = lo + std::min(size_t(hint), size_t(hi - lo));
+        if ((guess == lo || int(guess[-1].end) <= x) && (guess == hi || int(guess->end) > x))
+            return guess;
+        // A row's runs are in order and apart, so their ends rise.
+        while (lo < hi) {
+            const Run* mid = lo + (hi - lo) / 2;
+            if (int(mid->end) <= x)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        hint = uint32_t(lo - first);
+        return lo;
+    }
     // Bytes the table takes.
     size_t byteSize() const {
         return runs_.capacity() * sizeof(Run) + rowStart_.capacity() * sizeof(uint32_t);

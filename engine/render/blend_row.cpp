@@ -1,5 +1,7 @@
 #include "engine/render/blend_row.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,10 +14,37 @@ namespace {
 inline unsigned div255(unsigned t) { return (t + (t >> 8)) >> 8; }
 inline unsigned mul255(unsigned x, unsigned y) { return div255(x * y + 128); }
 
-template <bool Tinted, bool Swap>
-void scalarLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
+// Where a row's texels come from: one after another, or picked from a texel row through a
+// table of byte offsets (a scaled or mirrored quad's columns), read as they are blended.
+struct Contiguous {
+    const uint32_t* texels;
+    uint32_t one(int i) const { return texels[i]; }
+#if defined(__SSE2__)
+    __m128i four(int i) const {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+    }
+#endif
+};
+
+struct Gathered {
+    const uint8_t* row;
+    const int* offsets;
+    uint32_t one(int i) const {
+        uint32_t v;
+        std::memcpy(&v, row + offsets[i], 4);
+        return v;
+    }
+#if defined(__SSE2__)
+    __m128i four(int i) const {
+        return _mm_setr_epi32(int(one(i)), int(one(i + 1)), int(one(i + 2)), int(one(i + 3)));
+    }
+#endif
+};
+
+template <bool Tinted, bool Swap, class Source>
+void scalarLoop(uint32_t* dst, Source src, int n, const RowBlend& how) {
     for (int i = 0; i < n; ++i) {
-        const uint32_t s = src[i];
+        const uint32_t s = src.one(i);
         unsigned c[4] = {s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, s >> 24};
         if constexpr (Tinted)
             for (int k = 0; k < 4; ++k) c[k] = mul255(c[k], how.tint[k]);
@@ -39,18 +68,20 @@ void scalarLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) 
 #if defined(__SSE2__)
 
 // Four pixels at a time in 16-bit lanes; every intermediate stays below 65536, so the lanes
-// give exactly the scalar loop's bytes.
-template <bool Tinted, bool Swap>
-void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
+// give exactly the scalar loop's bytes. Texels go from the source straight into a register.
+template <bool Tinted, bool Swap, class Source>
+void vectorLoop(uint32_t* dst, Source src, int n, const RowBlend& how) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i rounding = _mm_set1_epi16(128);
     const __m128i full = _mm_set1_epi16(255);
+    // (t * 257) >> 16 is (t + (t >> 8)) >> 8 for any 16-bit t, in one multiply.
+    const __m128i by257 = _mm_set1_epi16(257);
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
     const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
     const __m128i alphaBits = _mm_set1_epi32(int(how.alphaBits));
     const __m128i tint = _mm_setr_epi16(how.tint[0], how.tint[1], how.tint[2], how.tint[3],
                                         how.tint[0], how.tint[1], how.tint[2], how.tint[3]);
-    auto div = [&](__m128i t) { return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8); };
+    auto div = [&](__m128i t) { return _mm_mulhi_epu16(t, by257); };
     auto blendHalf = [&](__m128i s, __m128i d) {
         if constexpr (Tinted) s = div(_mm_add_epi16(_mm_mullo_epi16(s, tint), rounding));
         if constexpr (Swap)
@@ -63,15 +94,13 @@ void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) 
             rounding);
         return div(t);
     };
-    // Blends the four pixels at s onto those at d.
-    auto four = [&](const uint32_t* sp, uint32_t* dp) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    // Blends the four texels s onto the pixels at dp.
+    auto four = [&](__m128i s, uint32_t* dp) {
         const __m128i alpha = _mm_and_si128(s, alphaMask);
-        // Nothing to show: the pixels stay as they are.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;
         __m128i* out = reinterpret_cast<__m128i*>(dp);
         if constexpr (!Tinted) {
-            // All opaque: a copy.
+            // All opaque (looked at first: the see-through parts of pictures are mostly
+            // skipped before they get here): a copy.
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
                 __m128i c = s;
                 if constexpr (Swap)
@@ -83,6 +112,8 @@ void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) 
                 return;
             }
         }
+        // Nothing to show: the pixels stay as they are.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;
         const __m128i d = _mm_loadu_si128(out);
         const __m128i lo = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -90,24 +121,25 @@ void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) 
         _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(c, colourMask), alphaBits));
     };
     int i = 0;
-    for (; i + 4 <= n; i += 4) four(src + i, dst + i);
+    for (; i + 4 <= n; i += 4) four(src.four(i), dst + i);
     if (i < n) {
         // The last one to three pixels through the same lanes, padded with see-through
         // texels (which leave their lanes as they were); only the real ones are written back.
         // (Spelt out: a loop here becomes two calls to memcpy.)
-        alignas(16) uint32_t s[4] = {0, 0, 0, 0}, d[4] = {0, 0, 0, 0};
+        alignas(16) uint32_t d[4] = {0, 0, 0, 0};
+        uint32_t s[4] = {0, 0, 0, 0};
         const int rest = n - i;
-        s[0] = src[i];
+        s[0] = src.one(i);
         d[0] = dst[i];
         if (rest > 1) {
-            s[1] = src[i + 1];
+            s[1] = src.one(i + 1);
             d[1] = dst[i + 1];
         }
         if (rest > 2) {
-            s[2] = src[i + 2];
+            s[2] = src.one(i + 2);
             d[2] = dst[i + 2];
         }
-        four(s, d);
+        four(_mm_setr_epi32(int(s[0]), int(s[1]), int(s[2]), int(s[3])), d);
         dst[i] = d[0];
         if (rest > 1) dst[i + 1] = d[1];
         if (rest > 2) dst[i + 2] = d[2];
@@ -116,8 +148,8 @@ void vectorLoop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) 
 
 #endif
 
-template <bool Tinted, bool Swap>
-void loop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
+template <bool Tinted, bool Swap, class Source>
+void loop(uint32_t* dst, Source src, int n, const RowBlend& how) {
 #if defined(__SSE2__)
     vectorLoop<Tinted, Swap>(dst, src, n, how);
 #else
@@ -125,30 +157,49 @@ void loop(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
 #endif
 }
 
+// The loop for the blend's kind (tinted, swapped or neither), vector or scalar.
+template <bool Vector, class Source>
+void dispatch(uint32_t* dst, Source src, int n, const RowBlend& how) {
+    const bool tinted = how.tinted();
+    if constexpr (Vector) {
+        if (tinted && how.swapRedBlue)
+            loop<true, true>(dst, src, n, how);
+        else if (tinted)
+            loop<true, false>(dst, src, n, how);
+        else if (how.swapRedBlue)
+            loop<false, true>(dst, src, n, how);
+        else
+            loop<false, false>(dst, src, n, how);
+    } else {
+        if (tinted && how.swapRedBlue)
+            scalarLoop<true, true>(dst, src, n, how);
+        else if (tinted)
+            scalarLoop<true, false>(dst, src, n, how);
+        else if (how.swapRedBlue)
+            scalarLoop<false, true>(dst, src, n, how);
+        else
+            scalarLoop<false, false>(dst, src, n, how);
+    }
+}
+
 }  // namespace
 
 void blendRow(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
-    const bool tinted = how.tinted();
-    if (tinted && how.swapRedBlue)
-        loop<true, true>(dst, src, n, how);
-    else if (tinted)
-        loop<true, false>(dst, src, n, how);
-    else if (how.swapRedBlue)
-        loop<false, true>(dst, src, n, how);
-    else
-        loop<false, false>(dst, src, n, how);
+    dispatch<true>(dst, Contiguous{src}, n, how);
 }
 
 void blendRowScalar(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how) {
-    const bool tinted = how.tinted();
-    if (tinted && how.swapRedBlue)
-        scalarLoop<true, true>(dst, src, n, how);
-    else if (tinted)
-        scalarLoop<true, false>(dst, src, n, how);
-    else if (how.swapRedBlue)
-        scalarLoop<false, true>(dst, src, n, how);
-    else
-        scalarLoop<false, false>(dst, src, n, how);
+    dispatch<false>(dst, Contiguous{src}, n, how);
+}
+
+void blendGathered(uint32_t* dst, const uint8_t* row, const int* offsets, int n,
+                   const RowBlend& how) {
+    dispatch<true>(dst, Gathered{row, offsets}, n, how);
+}
+
+void blendGatheredScalar(uint32_t* dst, const uint8_t* row, const int* offsets, int n,
+                         const RowBlend& how) {
+    dispatch<false>(dst, Gathered{row, offsets}, n, how);
 }
 
 }  // namespace eng

@@ -27,5 +27,11 @@ struct RowBlend {
 void blendRow(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how);
 // The scalar loop alone, for checking the vector one.
 void blendRowScalar(uint32_t* dst, const uint32_t* src, int n, const RowBlend& how);
+// The same blend of the texels at row + offsets[i] (byte offsets, in any order: a scaled or
+// mirrored quad's columns), read straight into the blend with no row in between.
+void blendGathered(uint32_t* dst, const uint8_t* row, const int* offsets, int n,
+                   const RowBlend& how);
+void blendGatheredScalar(uint32_t* dst, const uint8_t* row, const int* offsets, int n,
+                         const RowBlend& how);
 
 }  // namespace eng

@@ -44,6 +44,13 @@ void pixelSpan(float a, float b, int& first, int& end) {
     end = int(std::ceil(std::max(a, b) - 0.5f));
 }
 
+// The texel of pixel i along one axis (see QuadBlit::texels).
+inline int texelOf(float from, float to, float base, float span, int lo, int hi, int i) {
+    // From the pixel's own centre, so that the answer never depends on where a clip began.
+    const float t = (float(i) + 0.5f - from) / (to - from);
+    return std::clamp(int(std::floor(base + t * span)), lo, hi);
+}
+
 inline uint32_t load32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -68,12 +75,21 @@ void copyOpaque(uint32_t* dst, const uint8_t* srcRow, const int* cols, int from,
     int i = from;
 #if defined(__SSE2__)
     const __m128i keep = _mm_set1_epi32(int(colour)), top = _mm_set1_epi32(int(alphaBits));
-    for (; i + 4 <= to; i += 4) {
+    auto four = [&](int k) {
         const __m128i v =
-            _mm_setr_epi32(int(load32(srcRow + cols[i])), int(load32(srcRow + cols[i + 1])),
-                           int(load32(srcRow + cols[i + 2])), int(load32(srcRow + cols[i + 3])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+            _mm_setr_epi32(int(load32(srcRow + cols[k])), int(load32(srcRow + cols[k + 1])),
+                           int(load32(srcRow + cols[k + 2])), int(load32(srcRow + cols[k + 3])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
                          _mm_or_si128(_mm_and_si128(v, keep), top));
+    };
+    // Eight at a time: half the loop's branches, on long opaque rows.
+    for (; i + 8 <= to; i += 8) {
+        four(i);
+        four(i + 4);
+    }
+    if (i + 4 <= to) {
+        four(i);
+        i += 4;
     }
 #endif
     for (; i < to; ++i) dst[i] = (load32(srcRow + cols[i]) & colour) | alphaBits;
@@ -201,11 +217,7 @@ void QuadBlit::texels(float from, float to, float base, float span, int lo, int 
         }
     }
 #endif
-    for (; i < last; ++i) {
-        // From the pixel's own centre, so that the answer never depends on where a clip began.
-        const float t = (float(i) + 0.5f - from) / length;
-        out[size_t(i - first)] = std::clamp(int(std::floor(base + t * span)), lo, hi);
-    }
+    for (; i < last; ++i) out[size_t(i - first)] = texelOf(from, to, base, span, lo, hi, i);
 }
 
 void QuadBlit::putRow(const Target& t, int y, int x, int n, const uint32_t* src) {
@@ -295,20 +307,17 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         // The rows first: a clip that shows only see-through texels (a background's hole
         // under the board, say) draws nothing, and needs no column table.
         texelRows(texW, texH, t.top, t.bottom, rowTexels_);
-        texelColumns(texW, texH, t.left, t.left + 1, colTexels_);
-        int lowest = colTexels_[0];
-        texelColumns(texW, texH, t.right - 1, t.right, colTexels_);
-        int highest = colTexels_[0];
+        const int uLo = inside(uLo_, texW), uHi = inside(uHi_, texW);
+        int lowest = texelOf(x0_, x1_, uBase_, uSpan_, uLo, uHi, t.left);
+        int highest = texelOf(x0_, x1_, uBase_, uSpan_, uLo, uHi, t.right - 1);
         if (lowest > highest) std::swap(lowest, highest);
         bool shows = false;
+        uint32_t hint = 0;
         for (size_t k = 0; k < rowTexels_.size() && !shows; ++k) {
             const int v = rowTexels_[k];
             if (k > 0 && v == rowTexels_[k - 1]) continue;
-            for (const AlphaSpans::Run* run = spans->begin(v); run != spans->end(v); ++run)
-                if (run->end > lowest && run->begin <= highest) {
-                    shows = true;
-                    break;
-                }
+            const AlphaSpans::Run* run = spans->firstEndingPast(v, lowest, hint);
+            shows = run != spans->end(v) && run->begin <= highest;
         }
         if (!shows) return;
     }
@@ -330,21 +339,23 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     }
     const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
     const int n = t.right - t.left;
-    row_.resize(size_t(n));
     const int* cols = cols_.data();
-    uint32_t* out = row_.data();
-    auto gather = [&](const uint8_t* srcRow, int from, int to) {
-        for (int i = from; i < to; ++i) out[i] = load32(srcRow + cols[i]);
+    // Blends pixels [from, to) of row y from texel row srcRow: on the row blend's layouts the
+    // texels go from the picture straight into the blend; others gather them into a row.
+    auto blendPixels = [&](int y, const uint8_t* srcRow, int from, int to) {
+        if (t.fast) {
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.surface->pixels) +
+                                                    size_t(y) * size_t(t.surface->pitch));
+            blendGathered(dst + t.left + from, srcRow, cols + from, to - from, t.how);
+            return;
+        }
+        row_.resize(size_t(n));
+        for (int i = from; i < to; ++i) row_[size_t(i)] = load32(srcRow + cols[i]);
+        putRow(t, y, t.left + from, to - from, row_.data() + from);
     };
     if (!spans) {
-        int gathered = -1;  // the texel row now in `row_`
-        for (int y = t.top; y < t.bottom; ++y) {
-            const int offset = rows_[size_t(y - t.top)];
-            // Enlarged pictures repeat texel rows: the row gathered last serves again.
-            if (offset != gathered) gather(pixels + offset, 0, n);
-            gathered = offset;
-            putRow(t, y, t.left, n, out);
-        }
+        for (int y = t.top; y < t.bottom; ++y)
+            blendPixels(y, pixels + rows_[size_t(y - t.top)], 0, n);
         return;
     }
     // Which pixels of a row show texels [begin, end): the texel columns run one way across
@@ -353,25 +364,33 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     const bool rising = texel[0] <= texel[n - 1];
     const int lowest = rising ? texel[0] : texel[n - 1];
     const int highest = rising ? texel[n - 1] : texel[0];
-    // For each texel column k of the quad (from `lowest`), the first pixel showing a column
-    // at or past it (rising) or before it (mirrored): a run's pixels are then two lookups.
-    // Made when first needed: a run that spans every column shown needs none.
+    // The first pixel showing a column at or past c (rising) or before it (mirrored): the
+    // columns change monotonically across the row, so this is where a test turns true. It is
+    // looked for next to where the quad's scale puts it, a step or two from the answer, and
+    // kept for the rows below (sprites' rows mostly begin and end on nearby columns). The
+    // table is made when first needed: a run that spans every column shown needs none.
     const int range = highest - lowest + 1;
+    // Where the quad's texel coordinate reaches column c, in pixels from t.left.
+    const float pixelsPerTexel = (x1_ - x0_) / uSpan_;
+    const float crossing0 = x0_ - 0.5f - float(t.left) - uBase_ * pixelsPerTexel;
     bool tabled = false;
-    auto table = [&] {
-        tabled = true;
-        firstPixel_.resize(size_t(range) + 1);
-        if (rising) {
-            for (int k = 0, i = 0; k <= range; ++k) {
-                while (i < n && texel[i] < lowest + k) ++i;
-                firstPixel_[size_t(k)] = i;
-            }
-        } else {
-            for (int k = 0, i = n; k <= range; ++k) {
-                while (i > 0 && texel[i - 1] < lowest + k) --i;
-                firstPixel_[size_t(k)] = i;
-            }
+    auto firstPixel = [&](int c) {
+        if (!tabled) {
+            tabled = true;
+            firstPixel_.assign(size_t(range) + 1, -1);
         }
+        int& known = firstPixel_[size_t(c - lowest)];
+        if (known >= 0) return known;
+        auto past = [&](int i) { return rising ? texel[i] >= c : texel[i] < c; };
+        // Held to [0, n]; anything not a number (a quad of no texels) starts at 0.
+        float at = float(c) * pixelsPerTexel + crossing0;
+        if (!(at >= 0)) at = 0;
+        if (at > float(n)) at = float(n);
+        int g = int(at);
+        if (float(g) < at) ++g;
+        while (g > 0 && past(g - 1)) --g;
+        while (g < n && !past(g)) ++g;
+        return known = g;
     };
     auto pixelsShowing = [&](int begin, int end, int& from, int& to) {
         if (begin <= lowest && end > highest) {
@@ -379,11 +398,10 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
             to = n;
             return;
         }
-        if (!tabled) table();
-        const int b = std::clamp(begin, lowest, highest + 1) - lowest;
-        const int e = std::clamp(end, lowest, highest + 1) - lowest;
-        from = firstPixel_[size_t(rising ? b : e)];
-        to = firstPixel_[size_t(rising ? e : b)];
+        const int b = std::clamp(begin, lowest, highest + 1);
+        const int e = std::clamp(end, lowest, highest + 1);
+        from = firstPixel(rising ? b : e);
+        to = firstPixel(rising ? e : b);
     };
     // Opaque texels land unchanged (no tint, same byte order): copied straight to the target,
     // and a row that shows the same texel row as the one above is a copy of that row.
@@ -396,15 +414,31 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     const uint32_t alphaBits = t.how.alphaBits;
     const uint32_t colour = alphaBits ? 0xFFFFFFFFu : 0x00FFFFFFu;
     int gathered = -1;
-    for (int y = t.top; y < t.bottom; ++y) {
-        const int v = rowTexels_[size_t(y - t.top)];
-        const uint8_t* srcRow = pixels + rows_[size_t(y - t.top)];
-        if (y + kRowsAhead < t.bottom) {
-            const size_t ahead = size_t(y + kRowsAhead - t.top);
-            const int va = rowTexels_[ahead];
-            if (va != rowTexels_[ahead - 1]) {
-                const uint8_t* aheadRow = pixels + rows_[ahead];
-                for (const AlphaSpans::Run* run = spans->begin(va); run != spans->end(va); ++run)
+    // The first run reaching the quad's columns in each of the rows from here to kRowsAhead
+    // below, looked up once, when the row's texels are asked for early.
+    static_assert(kRowsAhead < 4);
+    const AlphaSpans::Run* firstRun[4];
+    uint32_t hint = 0;
+    const int rows = t.bottom - t.top;
+    auto lookUp = [&](int k) {
+        const int v = rowTexels_[size_t(k)];
+        firstRun[k & 3] = k > 0 && v == rowTexels_[size_t(k - 1)]
+                              ? firstRun[(k - 1) & 3]
+                              : spans->firstEndingPast(v, lowest, hint);
+    };
+    for (int k = 0; k < std::min(kRowsAhead, rows); ++k) lookUp(k);
+    for (int k = 0; k < rows; ++k) {
+        const int y = t.top + k;
+        const int v = rowTexels_[size_t(k)];
+        const uint8_t* srcRow = pixels + rows_[size_t(k)];
+        if (k + kRowsAhead < rows) {
+            const int ahead = k + kRowsAhead;
+            lookUp(ahead);
+            const int va = rowTexels_[size_t(ahead)];
+            if (va != rowTexels_[size_t(ahead - 1)]) {
+                const uint8_t* aheadRow = pixels + rows_[size_t(ahead)];
+                for (const AlphaSpans::Run *run = firstRun[ahead & 3], *last = spans->end(va);
+                     run != last && run->begin <= highest; ++run)
                     prefetchTexels(aheadRow, std::max(int(run->begin), lowest),
                                    std::min(int(run->end), highest + 1));
             }
@@ -412,8 +446,8 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         const bool fresh = v != gathered;
         gathered = v;
         uint32_t* dst = targetRow(y);
-        for (const AlphaSpans::Run* run = spans->begin(v); run != spans->end(v); ++run) {
-            if (run->end <= lowest || run->begin > highest) continue;
+        for (const AlphaSpans::Run *run = firstRun[k & 3], *last = spans->end(v);
+             run != last && run->begin <= highest; ++run) {
             int from, to;
             pixelsShowing(run->begin, run->end, from, to);
             if (from >= to) continue;
@@ -425,8 +459,7 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
                 }
                 continue;
             }
-            if (fresh) gather(srcRow, from, to);
-            putRow(t, y, t.left + from, to - from, out + from);
+            blendPixels(y, srcRow, from, to);
         }
     }
 }

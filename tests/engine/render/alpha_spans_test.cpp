@@ -65,6 +65,43 @@ TEST(AlphaSpans, RowsHoldTheirVisibleRunsAndWhetherEachIsOpaque) {
     EXPECT_EQ(runs(7), (Runs{{{20, 21}, true}}));
 }
 
+// The first run reaching a column, whatever the hint says (right, wrong, past the row's end),
+// is the one a walk from the row's start finds; and the hint is left at the answer.
+TEST(AlphaSpans, TheFirstRunReachingAColumnIsFoundFromAnyHint) {
+    Surface picture(40, 8, SDL_PIXELFORMAT_ARGB8888);
+    paint(picture, kPicture);
+    // Two more rows of many runs: every other texel pair, and single texels 10 apart.
+    const AlphaSpans spans(picture.s);
+    Surface many(200, 2, SDL_PIXELFORMAT_ARGB8888);
+    std::vector<std::string> manyRows(2, std::string(200, '.'));
+    for (int x = 0; x < 200; ++x) {
+        if (x % 20 < 6) manyRows[0][size_t(x)] = '#';
+        if (x % 10 == 0) manyRows[1][size_t(x)] = '5';
+    }
+    paint(many, manyRows);
+    const AlphaSpans manySpans(many.s);
+    int found = 0;
+    for (const AlphaSpans* table : {&spans, &manySpans})
+        for (int y = 0; y < table->rows(); ++y) {
+            const int runs = int(table->end(y) - table->begin(y));
+            for (int x = -1; x <= 201; ++x)
+                for (uint32_t hint = 0; hint <= uint32_t(runs) + 2; ++hint) {
+                    const AlphaSpans::Run* walk = table->begin(y);
+                    while (walk != table->end(y) && int(walk->end) <= x) ++walk;
+                    uint32_t h = hint;
+                    ASSERT_EQ(table->firstEndingPast(y, x, h), walk)
+                        << "row " << y << " x " << x << " hint " << hint;
+                    if (walk != table->end(y)) ++found;
+                    // Asked again from where it was left: the same answer.
+                    ASSERT_EQ(table->firstEndingPast(y, x, h), walk);
+                }
+        }
+    EXPECT_GT(found, 0);
+    // The rows of many runs have them: 10 and 20.
+    EXPECT_EQ(manySpans.end(0) - manySpans.begin(0), 10);
+    EXPECT_EQ(manySpans.end(1) - manySpans.begin(1), 20);
+}
+
 TEST(AlphaSpans, PicturesWithoutAlphaOnTopAreNotDescribed) {
     Surface noAlpha(4, 4, SDL_PIXELFORMAT_RGB888);
     EXPECT_FALSE(AlphaSpans(noAlpha.s).known());

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -291,6 +292,135 @@ TEST(QuadBlit, TurnedQuadsShowTheTexelsOfThePlainLoop) {
     }
 }
 
+// A sheet of soft-edged sprites side by side, as the game's pieces are stored: every texel row
+// crosses several of them (several runs: the gaps of ten see-through texels are not bridged),
+// with fully opaque middles, partial rims, and one sprite with a see-through hole.
+void paintSheet(Surface& t) {
+    for (int y = 0; y < t.s->h; ++y)
+        for (int x = 0; x < t.s->w; ++x) {
+            const int cx = x % 23, cy = y % 19;
+            const int edge = std::min(std::min(cx, 22 - cx), std::min(cy, 18 - cy));
+            int alpha = edge < 5 ? 0 : edge < 8 ? 40 + 70 * (edge - 5) : 255;
+            if (x / 23 == 1 && cx > 8 && cx < 13 && cy > 7 && cy < 11) alpha = 0;
+            const uint32_t v = uint32_t(alpha) << 24 | uint32_t(11 * x + 5 * y) % 256 << 16 |
+                               uint32_t(3 * y + 1) % 256 << 8 | uint32_t(x * 7 + y) % 256;
+            std::memcpy(static_cast<uint8_t*>(t.s->pixels) + y * t.s->pitch + x * 4, &v, 4);
+        }
+}
+
+// What an upright quad must show, pixel by pixel: the texel its tables pick, blended alone by
+// the scalar loop (layouts the row blend writes: red and blue in bytes 0 and 2).
+void drawUprightByPixel(const QuadBlit& blit, SDL_Surface* target, const SDL_Rect& clip,
+                        const SDL_Surface* picture, SDL_Color tint) {
+    std::vector<int> across, down;
+    int left = 0, top = 0;
+    ASSERT_TRUE(blit.uprightTexels(picture->w, picture->h, clip, across, down, left, top));
+    RowBlend how;
+    const bool redLow = picture->format->Rshift == 0;
+    how.swapRedBlue = target->format->Rshift != picture->format->Rshift;
+    how.alphaBits = target->format->Amask ? 0xFF000000u : 0;
+    const uint8_t bytes[4] = {redLow ? tint.r : tint.b, tint.g, redLow ? tint.b : tint.r, tint.a};
+    std::copy(std::begin(bytes), std::end(bytes), how.tint);
+    for (size_t j = 0; j < down.size(); ++j)
+        for (size_t i = 0; i < across.size(); ++i) {
+            const int u = blit.turned() ? down[j] : across[i];
+            const int v = blit.turned() ? across[i] : down[j];
+            uint32_t texel;
+            std::memcpy(&texel,
+                        static_cast<const uint8_t*>(picture->pixels) + v * picture->pitch + u * 4,
+                        4);
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                    (top + int(j)) * target->pitch) +
+                        left + int(i);
+            blendRowScalar(dst, &texel, 1, how);
+        }
+}
+
+// Upright quads (scaled, mirrored, part of a sheet, turned in it, tinted, clipped anywhere,
+// starting at any pixel of a four-pixel group) show exactly what blending each texel alone
+// gives, with and without the alpha table.
+TEST(QuadBlit, UprightQuadsShowEachTexelBlendedAlone) {
+    Surface tex(92, 57, SDL_PIXELFORMAT_ARGB8888);
+    paintSheet(tex);
+    struct Upright {
+        const char* name;
+        float left, top, right, bottom;  // screen box; right < left mirrors it
+        Vec2 texels[2];                  // top-left and bottom-right texel corners shown
+        bool turned;
+    };
+    const Upright quads[] = {
+        {"whole sheet, scaled down", 3.3f, 2.6f, 83.8f, 52.5f, {{0, 0}, {92, 57}}, false},
+        {"one sprite of a row, 0.875", 20.2f, 10.7f, 40.3f, 27.3f, {{23, 19}, {46, 38}}, false},
+        {"two sprites, scaled up", 1.6f, 4.4f, 90.9f, 58.1f, {{23, 0}, {69, 38}}, false},
+        {"mirrored across", 81.4f, 6.1f, 5.3f, 47.2f, {{0, 0}, {92, 57}}, false},
+        // Its first and last columns are the first texels of runs (sprites' rims).
+        {"ends on the first texel of a run", 7.2f, 3.1f, 30.6f, 40.4f, {{2, 4}, {29, 30}}, false},
+        {"the same mirrored", 30.6f, 3.1f, 7.2f, 40.4f, {{2, 4}, {29, 30}}, false},
+        {"one to one", 4, 3, 96, 60, {{0, 0}, {92, 57}}, false},
+        {"turned in the sheet", 6.5f, 2.5f, 52.4f, 80.1f, {{0, 0}, {92, 57}}, true},
+    };
+    const SDL_Color tints[] = {{255, 255, 255, 255}, {255, 255, 255, 130}, {90, 200, 255, 255}};
+    const SDL_Rect clips[] = {{0, 0, 100, 90}, {1, 3, 37, 41}, {22, 5, 3, 70}, {39, 17, 26, 1}};
+    for (Uint32 pictureFormat : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
+        SDL_Surface* picture = SDL_ConvertSurfaceFormat(tex.s, pictureFormat, 0);
+        ASSERT_NE(picture, nullptr);
+        const AlphaSpans spans(picture);
+        int changed = 0, compared = 0;
+        for (const Upright& q : quads) {
+            const float l = q.left, r = q.right, t = q.top, b = q.bottom;
+            const SDL_FPoint screen[4] = {{l, b}, {r, b}, {r, t}, {l, t}};
+            const Vec2 a = q.texels[0], z = q.texels[1];
+            Vec2 uv[4] = {{a.x, z.y}, {z.x, z.y}, {z.x, a.y}, {a.x, a.y}};
+            if (q.turned) {
+                // Across the screen runs down the sheet.
+                uv[0] = {a.x, a.y};
+                uv[1] = {a.x, z.y};
+                uv[2] = {z.x, z.y};
+                uv[3] = {z.x, a.y};
+            }
+            QuadBlit blit;
+            ASSERT_TRUE(blit.plan(screen, uv));
+            ASSERT_TRUE(blit.upright());
+            ASSERT_EQ(blit.turned(), q.turned);
+            for (Uint32 layout :
+                 {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888})
+                for (const SDL_Rect& clip : clips)
+                    for (const SDL_Color& tint : tints)
+                        for (int shift : {0, 1, 2, 3}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << q.name << " " << SDL_GetPixelFormatName(layout)
+                                         << " on " << SDL_GetPixelFormatName(pictureFormat)
+                                         << " clip " << clip.x << "," << clip.y << " tint "
+                                         << int(tint.r) << "," << int(tint.a) << " shift "
+                                         << shift);
+                            // The whole picture moved right by `shift` pixels: the groups of
+                            // four fall differently on its texels and on the target's words.
+                            SDL_FPoint moved[4];
+                            for (int k = 0; k < 4; ++k)
+                                moved[k] = {screen[k].x + float(shift), screen[k].y};
+                            ASSERT_TRUE(blit.plan(moved, uv));
+                            Surface expected(104, 92, layout), plain(104, 92, layout),
+                                withSpans(104, 92, layout);
+                            for (Surface* s : {&expected, &plain, &withSpans}) fillBackground(s->s);
+                            const std::vector<uint32_t> before = words(expected.s);
+                            SDL_Rect shifted = clip;
+                            shifted.x += shift;
+                            drawUprightByPixel(blit, expected.s, shifted, picture, tint);
+                            blit.draw(plain.s, shifted, picture, tint);
+                            blit.draw(withSpans.s, shifted, picture, tint, &spans);
+                            const std::vector<uint32_t> want = words(expected.s);
+                            ASSERT_EQ(words(plain.s), want);
+                            ASSERT_EQ(words(withSpans.s), want) << "with alpha table";
+                            ++compared;
+                            if (want != before) ++changed;
+                        }
+        }
+        // The comparisons are of drawn pictures, not of untouched backgrounds.
+        EXPECT_GT(changed, compared / 2);
+        SDL_FreeSurface(picture);
+    }
+}
+
 // The vector blend must give the scalar loop's bytes for every alpha, tint and layout.
 TEST(BlendRow, VectorLoopMatchesScalarLoop) {
     std::vector<uint32_t> src, background;
@@ -340,6 +470,73 @@ TEST(BlendRow, VectorLoopMatchesScalarLoop) {
     blendRowScalar(&onWhite, &half, 1, plain);
     EXPECT_EQ(onBlack, 0x00323232u);  // 100 * 128 / 255 = 50.2
     EXPECT_EQ(onWhite, 0x00B1B1B1u);  // (100 * 128 + 255 * 127) / 255 = 177.2
+}
+
+// Texels read through a column table (rising, falling as when mirrored, repeated as when
+// enlarged, skipping as when shrunk) blend exactly as the same texels gathered into a row, in
+// groups of four that are all see-through, all opaque or mixed, and in the last one to three.
+TEST(BlendRow, GatheredTexelsBlendAsARowOfThem) {
+    // A texel row of 64: runs of eight see-through, opaque and partial texels in turn.
+    std::vector<uint32_t> texels;
+    uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 64; ++i) {
+        uint32_t v = next();
+        const int run = (i / 8) % 3;
+        if (run == 0) v &= 0x00FFFFFFu;
+        if (run == 1) v |= 0xFF000000u;
+        if (run == 2 && (v >> 24) == 0) v |= 0x01000000u;
+        texels.push_back(v);
+    }
+    const auto* row = reinterpret_cast<const uint8_t*>(texels.data());
+    struct Table {
+        const char* name;
+        std::vector<int> columns;
+    };
+    std::vector<Table> tables = {{"rising", {}}, {"falling", {}}, {"repeated", {}}, {"shrunk", {}}};
+    for (int i = 0; i < 64; ++i) {
+        tables[0].columns.push_back(i);
+        tables[1].columns.push_back(63 - i);
+    }
+    for (int i = 0; i < 70; ++i) tables[2].columns.push_back(i * 5 / 8);
+    for (int i = 0; i < 56; ++i) tables[3].columns.push_back(i * 8 / 7);
+    struct Tint {
+        uint8_t bytes[4];
+    };
+    const Tint tints[] = {{255, 255, 255, 255}, {255, 255, 255, 77}, {40, 255, 180, 255}};
+    for (const Table& table : tables)
+        for (const auto& tint : tints)
+            for (bool swap : {false, true})
+                for (uint32_t alphaBits : {0u, 0xFF000000u})
+                    for (int from : {0, 1, 3, 8})
+                        for (int n : {1, 2, 3, 5, 16, 17, 19, 40}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << table.name << " tint " << int(tint.bytes[0]) << ","
+                                         << int(tint.bytes[3]) << " swap " << swap << " alpha "
+                                         << (alphaBits != 0) << " from " << from << " n " << n);
+                            RowBlend how;
+                            std::copy(std::begin(tint.bytes), std::end(tint.bytes), how.tint);
+                            how.swapRedBlue = swap;
+                            how.alphaBits = alphaBits;
+                            std::vector<int> offsets;
+                            std::vector<uint32_t> gathered;
+                            for (int k = from; k < from + n; ++k) {
+                                const int c = table.columns[size_t(k) % table.columns.size()];
+                                offsets.push_back(c * 4);
+                                gathered.push_back(texels[size_t(c)]);
+                            }
+                            std::vector<uint32_t> background;
+                            for (int k = 0; k < n + 2; ++k)
+                                background.push_back((next() & 0x00FFFFFFu) | alphaBits);
+                            std::vector<uint32_t> expected = background, vector = background,
+                                                  scalar = background;
+                            // One pixel into the target, so the stores are not aligned.
+                            blendRowScalar(expected.data() + 1, gathered.data(), n, how);
+                            blendGathered(vector.data() + 1, row, offsets.data(), n, how);
+                            blendGatheredScalar(scalar.data() + 1, row, offsets.data(), n, how);
+                            ASSERT_EQ(vector, expected);
+                            ASSERT_EQ(scalar, expected);
+                        }
 }
 
 }  // namespace
