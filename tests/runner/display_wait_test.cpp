@@ -29,6 +29,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/scheduling/scheduler.h"
 #include "tests/runner/recording_app.h"
+#include "tests/runner/sprite_play.h"
 #include "tests/runner/x_client.h"
 #include "tests/support/scoped_env.h"
 
@@ -105,6 +106,46 @@ class OnX11 : public ::testing::Test {
     std::unique_ptr<runner_test::XClient> other_;
 };
 
+// A 160 x 256 window of the game's backend on the display DISPLAY names, launched with the
+// recording app; everything is reset again when it goes.
+class GameWindow {
+  public:
+    GameWindow() {
+        Director::shared().resetForTests();
+        Director::shared().setContentScaleFactor(1);
+        eng::AudioEngine::shared().reset();
+        app_.emplace();
+        backend_ = eng::Backend::create({.headless = false, .frameWidth = 160, .frameHeight = 256});
+        opened_ = backend_->open() && backend_->launch();
+    }
+    ~GameWindow() {
+        Director::shared().end();
+        Director::shared().mainLoop(0);
+        backend_->close();
+        backend_.reset();
+        Director::shared().resetForTests();
+        eng::AudioEngine::shared().reset();
+    }
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+    bool opened() const { return opened_; }
+    eng::Backend& backend() { return *backend_; }
+    eng::SdlBackend& sdl() { return static_cast<eng::SdlBackend&>(*backend_); }
+    // Runs `n` frames as the game's loop does; false if the loop ended first.
+    bool frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (!backend_->waitForNextFrame()) return false;
+            backend_->stepFrame();
+        }
+        return true;
+    }
+
+  private:
+    std::optional<runner_test::RecordingApp> app_;
+    std::unique_ptr<eng::Backend> backend_;
+    bool opened_ = false;
+};
+
 TEST_F(OnX11, WaitSeesTheConnectionXlibsQueueAndWakeUps) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* w = SDL_CreateWindow("t", 0, 0, 64, 64, 0);
@@ -149,27 +190,17 @@ TEST_F(OnX11, WaitSeesTheConnectionXlibsQueueAndWakeUps) {
 // The whole loop: ticking at 60 Hz with nothing coming in, SDL is pumped a few times a second,
 // not every tick; a click from outside still wakes and reaches the game at the next frame.
 TEST_F(OnX11, LoopPumpsOnlyWhenSomethingCameIn) {
-    Director::shared().resetForTests();
-    Director::shared().setContentScaleFactor(1);
-    eng::AudioEngine::shared().reset();
     runner_test::events().clear();
-    runner_test::RecordingApp app;
-    auto backend = eng::Backend::create({.headless = false, .frameWidth = 160, .frameHeight = 256});
-    ASSERT_TRUE(backend->open());
-    auto* sdl = static_cast<eng::SdlBackend*>(backend.get());
-    ASSERT_TRUE(backend->launch());
+    GameWindow window;
+    ASSERT_TRUE(window.opened());
+    eng::Backend* backend = &window.backend();
+    eng::SdlBackend* sdl = &window.sdl();
     auto busy = eng::Node::create();
     Director::shared().scheduler().scheduleUpdate(busy.get(), 0, false, [](float) {});
-    for (int i = 0; i < 30; ++i) {  // the window settles (map, expose, focus)
-        ASSERT_TRUE(backend->waitForNextFrame());
-        backend->stepFrame();
-    }
+    ASSERT_TRUE(window.frames(30));  // the window settles (map, expose, focus)
     const unsigned long before = sdl->pumpCount();
     const unsigned long frames = Director::shared().totalFrames();
-    for (int i = 0; i < 120; ++i) {
-        ASSERT_TRUE(backend->waitForNextFrame());
-        backend->stepFrame();
-    }
+    ASSERT_TRUE(window.frames(120));
     const unsigned long ticks = Director::shared().totalFrames() - frames;
     EXPECT_EQ(ticks, 120u);
     // Two seconds of ticks (longer on a loaded machine): about every quarter second, not 120
@@ -197,13 +228,6 @@ TEST_F(OnX11, LoopPumpsOnlyWhenSomethingCameIn) {
         ++afterQuit;
     }
     EXPECT_LT(afterQuit, 120) << "the quit was never seen";
-
-    Director::shared().end();
-    Director::shared().mainLoop(0);
-    backend->close();
-    backend.reset();
-    Director::shared().resetForTests();
-    eng::AudioEngine::shared().reset();
 }
 
 // Plays a scene of three sprites through a few changes on the display named `display`; after
@@ -212,34 +236,12 @@ void expectWindowShowsEachFrame(const std::string& display) {
     ScopedEnv onThis("DISPLAY", display.c_str());
     runner_test::XClient reader(display);
     ASSERT_TRUE(reader.connected());
-    Director::shared().resetForTests();
-    Director::shared().setContentScaleFactor(1);
-    eng::AudioEngine::shared().reset();
-    runner_test::RecordingApp app;
-    auto backend = eng::Backend::create({.headless = false, .frameWidth = 160, .frameHeight = 256});
-    ASSERT_TRUE(backend->open());
-    auto* sdl = static_cast<eng::SdlBackend*>(backend.get());
-    sdl->setIdleLimit(0.02);  // a still scene would sleep a second between frames
-    ASSERT_TRUE(backend->launch());
+    GameWindow game;
+    ASSERT_TRUE(game.opened());
+    game.sdl().setIdleLimit(0.02);  // a still scene would sleep a second between frames
 
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            p[0] = uint8_t(x * 10);
-            p[1] = uint8_t(y * 15);
-            p[2] = 200;
-            p[3] = uint8_t(x < 4 ? 128 : 255);
-        }
-    auto texture = eng::Texture2D::createWithSurface(s, "test:gradient");
-    auto scene = eng::Scene::create();
-    std::vector<eng::RefPtr<eng::Sprite>> sprites;
-    for (int i = 0; i < 3; ++i) {
-        sprites.push_back(eng::Sprite::createWithTexture(texture.get()));
-        sprites.back()->setPosition(30.0f + 40 * i, 50.0f + 60 * i);
-        scene->addChild(sprites.back().get(), i);
-    }
-    Director::shared().runWithScene(scene.get());
+    runner_test::SpritePlay scene = runner_test::runSpritePlay(0.5f);
+    std::vector<eng::RefPtr<eng::Sprite>>& sprites = scene.sprites;
     const std::vector<std::function<void()>> changes = {
         [] {},
         [&] { sprites[0]->setPosition(45, 70); },
@@ -254,15 +256,14 @@ void expectWindowShowsEachFrame(const std::string& display) {
             sprites[0]->setPosition(100, 200);
         },
     };
-    SDL_Window* window = sdl->window();
+    SDL_Window* window = game.sdl().window();
     for (size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         changes[i]();
-        ASSERT_TRUE(backend->waitForNextFrame());
-        backend->stepFrame();
+        ASSERT_TRUE(game.frames(1));
         // The game's own requests are done with before the other client looks.
         runner_test::XClient::sync(runner_test::XClient::displayOf(window));
-        SDL_Surface* drawn = backend->frameSurface();
+        SDL_Surface* drawn = game.backend().frameSurface();
         ASSERT_NE(drawn, nullptr);
         const std::vector<uint32_t> shown =
             reader.pixels(runner_test::XClient::windowOf(window), drawn->w, drawn->h);
@@ -277,12 +278,6 @@ void expectWindowShowsEachFrame(const std::string& display) {
             }
         EXPECT_EQ(differ, 0u) << "pixels the window shows otherwise than drawn";
     }
-    Director::shared().end();
-    Director::shared().mainLoop(0);
-    backend->close();
-    backend.reset();
-    Director::shared().resetForTests();
-    eng::AudioEngine::shared().reset();
 }
 
 TEST_F(OnX11, TheWindowShowsEachFrameAsDrawn) { expectWindowShowsEachFrame(server->name()); }
@@ -296,14 +291,9 @@ TEST_F(OnX11, WithoutSharedMemoryTheWindowShowsEachFrameAsDrawn) {
 // A picture that changes every tick is presented every tick; what the present reads from the
 // display (its reply) is no reason to pump SDL.
 TEST_F(OnX11, PresentingEveryTickPumpsNoMoreThanIdling) {
-    Director::shared().resetForTests();
-    Director::shared().setContentScaleFactor(1);
-    eng::AudioEngine::shared().reset();
-    runner_test::RecordingApp app;
-    auto backend = eng::Backend::create({.headless = false, .frameWidth = 160, .frameHeight = 256});
-    ASSERT_TRUE(backend->open());
-    auto* sdl = static_cast<eng::SdlBackend*>(backend.get());
-    ASSERT_TRUE(backend->launch());
+    GameWindow window;
+    ASSERT_TRUE(window.opened());
+    eng::SdlBackend* sdl = &window.sdl();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, 0xFF00FFFFu);
     auto texture = eng::Texture2D::createWithSurface(s, "test:square");
@@ -316,24 +306,12 @@ TEST_F(OnX11, PresentingEveryTickPumpsNoMoreThanIdling) {
         sprite->setPosition(float(20 + 2 * (step % 100)), 100);  // a pixel a tick at half scale
         ++step;
     });
-    for (int i = 0; i < 30; ++i) {  // the window settles (map, expose, focus)
-        ASSERT_TRUE(backend->waitForNextFrame());
-        backend->stepFrame();
-    }
+    ASSERT_TRUE(window.frames(30));  // the window settles (map, expose, focus)
     const unsigned long pumps = sdl->pumpCount(), presents = sdl->presentCount();
-    for (int i = 0; i < 120; ++i) {
-        ASSERT_TRUE(backend->waitForNextFrame());
-        backend->stepFrame();
-    }
+    ASSERT_TRUE(window.frames(120));
     EXPECT_GE(sdl->presentCount() - presents, 110u);
     EXPECT_LE(sdl->pumpCount() - pumps, 40u);
     Director::shared().scheduler().unscheduleUpdate(sprite.get());
-    Director::shared().end();
-    Director::shared().mainLoop(0);
-    backend->close();
-    backend.reset();
-    Director::shared().resetForTests();
-    eng::AudioEngine::shared().reset();
 }
 
 }  // namespace

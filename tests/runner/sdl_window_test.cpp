@@ -31,6 +31,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/scheduling/scheduler.h"
 #include "tests/runner/recording_app.h"
+#include "tests/runner/sprite_play.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -618,24 +619,8 @@ class WindowPicture : public SdlWindow {
     }
 
     std::vector<std::vector<uint8_t>> play(bool lookEachFrame = true) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 16, 32, SDL_PIXELFORMAT_RGBA32);
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) {
-                auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-                p[0] = uint8_t(x * 10);
-                p[1] = uint8_t(y * 15);
-                p[2] = 200;
-                p[3] = uint8_t(x < 4 ? 128 : 255);
-            }
-        auto texture = eng::Texture2D::createWithSurface(s, "test:gradient");
-        auto scene = eng::Scene::create();
-        std::vector<eng::RefPtr<eng::Sprite>> sprites;
-        for (int i = 0; i < 3; ++i) {
-            sprites.push_back(eng::Sprite::createWithTexture(texture.get()));
-            sprites.back()->setPosition(60.0f + 80 * i, 100.0f + 120 * i);
-            scene->addChild(sprites.back().get(), i);
-        }
-        Director::shared().runWithScene(scene.get());
+        runner_test::SpritePlay scene = runner_test::runSpritePlay(1);
+        std::vector<eng::RefPtr<eng::Sprite>>& sprites = scene.sprites;
         std::vector<std::vector<uint8_t>> pictures;
         const std::vector<std::function<void()>> changes = {
             [] {},
