@@ -148,38 +148,30 @@ void vectorLoop(uint32_t* dst, Source src, int n, const RowBlend& how) {
 
 #endif
 
-template <bool Tinted, bool Swap, class Source>
+// The vector loop where the compiler targets SSE2 (unless the scalar one is asked for).
+template <bool Vector, bool Tinted, bool Swap, class Source>
 void loop(uint32_t* dst, Source src, int n, const RowBlend& how) {
 #if defined(__SSE2__)
-    vectorLoop<Tinted, Swap>(dst, src, n, how);
-#else
-    scalarLoop<Tinted, Swap>(dst, src, n, how);
+    if constexpr (Vector) {
+        vectorLoop<Tinted, Swap>(dst, src, n, how);
+        return;
+    }
 #endif
+    scalarLoop<Tinted, Swap>(dst, src, n, how);
 }
 
-// The loop for the blend's kind (tinted, swapped or neither), vector or scalar.
+// The loop for the blend's kind (tinted, swapped or neither).
 template <bool Vector, class Source>
 void dispatch(uint32_t* dst, Source src, int n, const RowBlend& how) {
     const bool tinted = how.tinted();
-    if constexpr (Vector) {
-        if (tinted && how.swapRedBlue)
-            loop<true, true>(dst, src, n, how);
-        else if (tinted)
-            loop<true, false>(dst, src, n, how);
-        else if (how.swapRedBlue)
-            loop<false, true>(dst, src, n, how);
-        else
-            loop<false, false>(dst, src, n, how);
-    } else {
-        if (tinted && how.swapRedBlue)
-            scalarLoop<true, true>(dst, src, n, how);
-        else if (tinted)
-            scalarLoop<true, false>(dst, src, n, how);
-        else if (how.swapRedBlue)
-            scalarLoop<false, true>(dst, src, n, how);
-        else
-            scalarLoop<false, false>(dst, src, n, how);
-    }
+    if (tinted && how.swapRedBlue)
+        loop<Vector, true, true>(dst, src, n, how);
+    else if (tinted)
+        loop<Vector, true, false>(dst, src, n, how);
+    else if (how.swapRedBlue)
+        loop<Vector, false, true>(dst, src, n, how);
+    else
+        loop<Vector, false, false>(dst, src, n, how);
 }
 
 }  // namespace

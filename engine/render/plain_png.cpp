@@ -168,6 +168,9 @@ void storeRow(const uint8_t* from, uint8_t* to, size_t w, int channels) {
 struct FreeDecompressor {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
+struct FreePixels {
+    void operator()(uint8_t* p) const { SDL_free(p); }
+};
 
 }  // namespace
 
@@ -236,38 +239,31 @@ SDL_Surface* decodePlainPNG(uint8_t* file, size_t size) {
     const size_t pitch = size_t(w) * 4;
     const size_t bytes = std::max(pitch * h, stored);
     // A spare byte past the end for the unfiltering's four-byte moves (see loadPixel).
-    auto* pixels = static_cast<uint8_t*>(SDL_malloc(bytes + 1));
+    std::unique_ptr<uint8_t, FreePixels> pixels(static_cast<uint8_t*>(SDL_malloc(bytes + 1)));
     if (!pixels) return nullptr;
-    uint8_t* rows = pixels + (bytes - stored);
-    pixels[bytes] = 0;
+    uint8_t* rows = pixels.get() + (bytes - stored);
+    pixels.get()[bytes] = 0;
     std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(
         libdeflate_alloc_decompressor());
     size_t inflated = 0;
     if (!inflater ||
         libdeflate_zlib_decompress(inflater.get(), file, gathered, rows, stored, &inflated) !=
             LIBDEFLATE_SUCCESS ||
-        inflated != stored) {
-        SDL_free(pixels);
+        inflated != stored)
         return nullptr;
-    }
     std::unique_ptr<uint8_t[]> prior(new uint8_t[stride + 1]());
     for (size_t y = 0; y < h; ++y) {
         uint8_t* row = rows + y * (stride + 1);
         const bool known = channels == 4 ? unfilter<4>(row[0], row + 1, prior.get(), stride)
                                          : unfilter<3>(row[0], row + 1, prior.get(), stride);
-        if (!known) {
-            SDL_free(pixels);
-            return nullptr;
-        }
+        if (!known) return nullptr;
         std::memcpy(prior.get(), row + 1, stride);
-        storeRow(prior.get(), pixels + y * pitch, w, channels);
+        storeRow(prior.get(), pixels.get() + y * pitch, w, channels);
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, int(w), int(h), 32,
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), int(w), int(h), 32,
                                                               int(pitch), kTexturePixelFormat);
-    if (!surface) {
-        SDL_free(pixels);
-        return nullptr;
-    }
+    if (!surface) return nullptr;
+    pixels.release();
     // The surface owns the buffer: SDL_FreeSurface frees it (with SDL_free).
     surface->flags &= ~Uint32(SDL_PREALLOC);
     return surface;

@@ -822,15 +822,14 @@ size_t SceneRenderer::firstShown(const SDL_Rect& clip, bool& covered) {
 void SceneRenderer::drawItems(const SDL_Rect& clip, size_t first, size_t end) {
     const auto items = collector().items();
     const std::vector<SDL_Rect>& bounds = itemBounds_[current_];
-    Texture2D*& runTexture = runTexture_;
     for (size_t i = first; i < std::min(end, items.size()); ++i) {
         if (!overlaps(bounds[i], clip)) continue;
         const DrawItem& item = items[i];
         SDL_Surface* picture = item.texture ? item.texture->surface() : nullptr;
         if (!picture) continue;
         // A run of one texture counts as one draw call, as it would on a GPU.
-        if (item.texture != runTexture) {
-            runTexture = item.texture;
+        if (item.texture != runTexture_) {
+            runTexture_ = item.texture;
             ++stats_.drawCalls;
         }
         const SDL_Color c{item.color.r, item.color.g, item.color.b, item.opacity};
