@@ -125,8 +125,11 @@ void stripes(SDL_Surface* s) {
     }
 }
 
-TEST(AlphaSpans, DrawingThroughTheTableChangesNoPixel) {
-    const Vec2 whole[4] = {{0, 8}, {40, 8}, {40, 0}, {0, 0}};
+// Draws each quad over `picture` with and without its table, whole and in odd tiles, into
+// every target layout: the same pixels each time.
+void expectTheTableChangesNoPixel(const std::vector<std::string>& rows) {
+    const float w = float(rows[0].size()), h = float(rows.size());
+    const Vec2 whole[4] = {{0, h}, {w, h}, {w, 0}, {0, 0}};
     auto box = [](float l, float t, float r, float b) {
         return std::vector<SDL_FPoint>{{l, b}, {r, b}, {r, t}, {l, t}};
     };
@@ -137,7 +140,7 @@ TEST(AlphaSpans, DrawingThroughTheTableChangesNoPixel) {
         SDL_Color tint;
     };
     const SDL_Color plain{255, 255, 255, 255};
-    const std::vector<Quad> quads = {
+    std::vector<Quad> quads = {
         {"one to one", box(3, 5, 43, 13), {whole[0], whole[1], whole[2], whole[3]}, plain},
         {"scaled down off the grid",
          box(2.3f, 4.6f, 37.3f, 11.6f),
@@ -163,10 +166,23 @@ TEST(AlphaSpans, DrawingThroughTheTableChangesNoPixel) {
          box(10.5f, 9.5f, 50.5f, 33.5f),
          {{5, 7}, {31, 7}, {31, 2}, {5, 2}},
          plain},
-        {"turned frame", box(8, 4, 24, 70), {{0, 0}, {0, 8}, {40, 8}, {40, 0}}, plain},
+        {"turned frame", box(8, 4, 24, 70), {{0, 0}, {0, h}, {w, h}, {w, 0}}, plain},
     };
-    Surface picture(40, 8, SDL_PIXELFORMAT_ARGB8888);
-    paint(picture, kPicture);
+    // Shrunk by 0.875, as the window draws sprites, from every quarter-pixel start: the edges
+    // land on one, two or three pixels at every alignment; also mirrored across only.
+    for (int k = 0; k < 8; ++k) {
+        const float x = 1 + 0.25f * float(k), y = 2 + 0.5f * float(k);
+        quads.push_back({"scaled by 0.875",
+                         box(x, y, x + w * 0.875f, y + h * 0.875f * 2),
+                         {whole[0], whole[1], whole[2], whole[3]},
+                         plain});
+        quads.push_back({"mirrored across",
+                         box(x + w * 0.875f, y, x, y + h * 2),
+                         {whole[0], whole[1], whole[2], whole[3]},
+                         k % 2 ? plain : SDL_Color{90, 255, 200, 255}});
+    }
+    Surface picture(int(w), int(h), SDL_PIXELFORMAT_ARGB8888);
+    paint(picture, rows);
     const AlphaSpans spans(picture.s);
     for (const Quad& q : quads) {
         SCOPED_TRACE(q.name);
@@ -192,6 +208,59 @@ TEST(AlphaSpans, DrawingThroughTheTableChangesNoPixel) {
             }
         }
     }
+}
+
+TEST(AlphaSpans, DrawingThroughTheTableChangesNoPixel) { expectTheTableChangesNoPixel(kPicture); }
+
+// Sprite-like rows: antialiased edges of one to three texels, starting at every alignment,
+// around opaque stretches long enough to be runs of their own; a partial texel and a short
+// see-through gap inside a long stretch; an opaque stretch too short to stand alone.
+const std::vector<std::string> kEdges = {
+    "5####################5..........................",
+    ".37####################73.......................",
+    "..159####################951....................",
+    "...5####################5.......................",
+    "1####################1...2#################2....",
+    "....48####################84....................",
+    "#########4###########...########################",
+    "..5##########5....1...##################12......",
+    "......................12####################....",
+    ".9#####################################9........",
+};
+
+TEST(AlphaSpans, LongOpaqueStretchesAreRunsOfTheirOwnBetweenTheirEdges) {
+    Surface picture(48, int(kEdges.size()), SDL_PIXELFORMAT_ARGB8888);
+    paint(picture, kEdges);
+    const AlphaSpans spans(picture.s);
+    ASSERT_EQ(spans.rows(), int(kEdges.size()));
+    using Runs = std::vector<std::pair<std::pair<int, int>, bool>>;
+    auto runs = [&](int y) {
+        Runs out;
+        for (const auto* r = spans.begin(y); r != spans.end(y); ++r)
+            out.push_back({{r->begin, r->end}, r->opaque});
+        return out;
+    };
+    const std::vector<Runs> expected = {
+        {{{0, 1}, false}, {{1, 21}, true}, {{21, 22}, false}},
+        {{{1, 3}, false}, {{3, 23}, true}, {{23, 25}, false}},
+        {{{2, 5}, false}, {{5, 25}, true}, {{25, 28}, false}},
+        {{{3, 4}, false}, {{4, 24}, true}, {{24, 25}, false}},
+        // The gap of three is bridged: the edges on either side of it are one run.
+        {{{0, 1}, false}, {{1, 21}, true}, {{21, 26}, false}, {{26, 43}, true}, {{43, 44}, false}},
+        {{{4, 6}, false}, {{6, 26}, true}, {{26, 28}, false}},
+        // Stretches of nine and eleven around a partial texel are too short to stand alone.
+        {{{0, 24}, false}, {{24, 48}, true}},
+        // Ten opaque texels stay inside the run that bridges the gaps of four and three.
+        {{{2, 22}, false}, {{22, 40}, true}, {{40, 42}, false}},
+        {{{22, 24}, false}, {{24, 44}, true}},
+        {{{1, 2}, false}, {{2, 39}, true}, {{39, 40}, false}},
+    };
+    for (size_t y = 0; y < expected.size(); ++y)
+        EXPECT_EQ(runs(int(y)), expected[y]) << "row " << y;
+}
+
+TEST(AlphaSpans, DrawingSpriteEdgesThroughTheTableChangesNoPixel) {
+    expectTheTableChangesNoPixel(kEdges);
 }
 
 }  // namespace
