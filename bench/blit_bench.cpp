@@ -181,7 +181,8 @@ void BM_GameFrame(benchmark::State& state) {
 
 // What playing redraws most: the 64 creatures of the board (80 x 80 cells of the 1008 x 660
 // sheet, soft-edged) at the window's 0.875, blended over what lies below them; each drawn in
-// its own 70 x 70 box, or (strips) in the 70 x 10 strips a falling piece's damage asks for.
+// its own 70 x 70 box, or (strips) in the 70 x 10 strips a falling piece's damage asks for;
+// with the caches warm, or (cold) evicted before each frame, as the window's frames find them.
 void BM_Pieces(benchmark::State& state) {
     const Art sheet("game/images.png");
     if (!sheet.picture) {
@@ -196,6 +197,7 @@ void BM_Pieces(benchmark::State& state) {
     QuadBlit blit;
     long pixels = 0;
     for (auto _ : state) {
+        if (state.range(1)) evictCaches(state);
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
                 const float* cell = cells[(c * 5 + r * 3) % 7];
@@ -264,7 +266,10 @@ void BM_MenuBalloons(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GameFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Pieces)->ArgName("strips")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pieces)
+    ->ArgNames({"strips", "cold"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuBalloons)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Blit)

@@ -9,9 +9,6 @@ namespace eng {
 namespace {
 // Gaps up to this many texels are read through rather than split into two runs.
 constexpr int kBridge = 8;
-// Opaque stretches at least this long stand as runs of their own (copied, not blended), and
-// the antialiased edges around them as short runs: a sprite's row is then edge, solid, edge.
-constexpr int kSolid = 16;
 }  // namespace
 
 AlphaSpans::AlphaSpans(const SDL_Surface* picture)
@@ -26,7 +23,6 @@ AlphaSpans::AlphaSpans(const void* pixels, int width, int height, int pitch) {
         pitch < width * 4)
         return;
     rowStart_.reserve(size_t(height) + 1);
-    std::vector<Run> merged;  // one row's runs before the opaque stretches are split out
     const auto* base = static_cast<const uint8_t*>(pixels);
     for (int y = 0; y < height; ++y) {
         rowStart_.push_back(uint32_t(runs_.size()));
@@ -49,28 +45,11 @@ AlphaSpans::AlphaSpans(const void* pixels, int width, int height, int pitch) {
             else
                 runs_.push_back({uint16_t(first), uint16_t(x), false});
         }
-        // Each run split where long opaque stretches begin and end.
-        const size_t firstRun = rowStart_.back();
-        merged.assign(runs_.begin() + std::ptrdiff_t(firstRun), runs_.end());
-        runs_.resize(firstRun);
-        for (const Run& run : merged) {
-            int from = run.begin;  // start of the stretch not yet given a run
+        for (size_t r = rowStart_.back(); r < runs_.size(); ++r) {
+            Run& run = runs_[r];
             int i = run.begin;
-            while (i < run.end) {
-                if (alpha(i) != 255) {
-                    ++i;
-                    continue;
-                }
-                int j = i;
-                while (j < run.end && alpha(j) == 255) ++j;
-                if (j - i >= kSolid || (i == run.begin && j == run.end)) {
-                    if (from < i) runs_.push_back({uint16_t(from), uint16_t(i), false});
-                    runs_.push_back({uint16_t(i), uint16_t(j), true});
-                    from = j;
-                }
-                i = j;
-            }
-            if (from < run.end) runs_.push_back({uint16_t(from), uint16_t(run.end), false});
+            while (i < run.end && alpha(i) == 255) ++i;
+            run.opaque = i == run.end;
         }
     }
     rowStart_.push_back(uint32_t(runs_.size()));

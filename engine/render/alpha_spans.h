@@ -13,8 +13,7 @@ namespace eng {
 // and whether a run is wholly opaque. A texel of alpha 0 never changes the pixel it lands on
 // (whatever the tint), so the blitter reads and blends only these runs: the see-through
 // surroundings of sprites and the holes of overlays cost nothing; an opaque run is copied. Gaps of
-// a few texels are bridged: reading them is cheaper than another run. Long opaque stretches
-// inside a run are runs of their own, next to the (mostly short, antialiased) runs around them.
+// a few texels are bridged: reading them is cheaper than another run.
 class AlphaSpans {
   public:
     struct Run {

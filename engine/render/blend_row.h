@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 namespace eng {
 
@@ -34,35 +33,5 @@ void blendGathered(uint32_t* dst, const uint8_t* row, const int* offsets, int n,
                    const RowBlend& how);
 void blendGatheredScalar(uint32_t* dst, const uint8_t* row, const int* offsets, int n,
                          const RowBlend& how);
-
-// One texel s blended onto the pixel d, as the loops above do it: for the one to three pixels of
-// a sprite's antialiased edge, where setting up a loop costs more than the blend.
-inline void blendOne(uint32_t& d, uint32_t s, const RowBlend& how) {
-    auto div255 = [](unsigned t) { return (t + (t >> 8)) >> 8; };
-    unsigned c[4] = {s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, s >> 24};
-    if (how.tinted())
-        for (int k = 0; k < 4; ++k) c[k] = div255(c[k] * how.tint[k] + 128);
-    const unsigned a = c[3];
-    if (a == 0) return;
-    if (how.swapRedBlue) {
-        const unsigned t = c[0];
-        c[0] = c[2];
-        c[2] = t;
-    }
-    if (a != 255) {
-        const unsigned keep = 255 - a;
-        for (int k = 0; k < 3; ++k) c[k] = div255(c[k] * a + ((d >> (8 * k)) & 0xFF) * keep + 128);
-    }
-    d = c[0] | (c[1] << 8) | (c[2] << 16) | how.alphaBits;
-}
-// blendGathered for a few pixels, inline: each texel blended alone.
-inline void blendGatheredFew(uint32_t* dst, const uint8_t* row, const int* offsets, int n,
-                             const RowBlend& how) {
-    for (int i = 0; i < n; ++i) {
-        uint32_t s;
-        std::memcpy(&s, row + offsets[i], 4);
-        blendOne(dst[i], s, how);
-    }
-}
 
 }  // namespace eng

@@ -60,8 +60,6 @@ inline uint32_t load32(const uint8_t* p) {
 // Texel rows lie a picture's pitch apart, which the hardware's prefetch does not follow: the
 // rows a few screen rows ahead are asked for early, so that reading them rarely waits.
 constexpr int kRowsAhead = 3;
-// Runs of up to this many pixels are blended inline, one pixel at a time.
-constexpr int kFewPixels = 3;
 inline void prefetchTexels(const uint8_t* row, int begin, int end) {
     if (begin >= end) return;
     const uint8_t* p = row + size_t(begin) * 4;
@@ -348,11 +346,7 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
         if (t.fast) {
             auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.surface->pixels) +
                                                     size_t(y) * size_t(t.surface->pitch));
-            // An antialiased edge of a pixel or three: blended here, without the loop's set-up.
-            if (to - from <= kFewPixels)
-                blendGatheredFew(dst + t.left + from, srcRow, cols + from, to - from, t.how);
-            else
-                blendGathered(dst + t.left + from, srcRow, cols + from, to - from, t.how);
+            blendGathered(dst + t.left + from, srcRow, cols + from, to - from, t.how);
             return;
         }
         row_.resize(size_t(n));
@@ -442,15 +436,11 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
             lookUp(ahead);
             const int va = rowTexels_[size_t(ahead)];
             if (va != rowTexels_[size_t(ahead - 1)]) {
-                // From the first run's start to the last one's end in one sweep: a sprite's
-                // runs (edge, solid, edge) lie side by side.
-                const AlphaSpans::Run *run = firstRun[ahead & 3], *last = spans->end(va);
-                if (run != last && run->begin <= highest) {
-                    const int begin = std::max(int(run->begin), lowest);
-                    while (run + 1 != last && run[1].begin <= highest) ++run;
-                    prefetchTexels(pixels + rows_[size_t(ahead)], begin,
+                const uint8_t* aheadRow = pixels + rows_[size_t(ahead)];
+                for (const AlphaSpans::Run *run = firstRun[ahead & 3], *last = spans->end(va);
+                     run != last && run->begin <= highest; ++run)
+                    prefetchTexels(aheadRow, std::max(int(run->begin), lowest),
                                    std::min(int(run->end), highest + 1));
-                }
             }
         }
         const bool fresh = v != gathered;

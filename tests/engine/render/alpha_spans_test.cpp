@@ -213,8 +213,8 @@ void expectTheTableChangesNoPixel(const std::vector<std::string>& rows) {
 TEST(AlphaSpans, DrawingThroughTheTableChangesNoPixel) { expectTheTableChangesNoPixel(kPicture); }
 
 // Sprite-like rows: antialiased edges of one to three texels, starting at every alignment,
-// around opaque stretches long enough to be runs of their own; a partial texel and a short
-// see-through gap inside a long stretch; an opaque stretch too short to stand alone.
+// around long opaque stretches; partial texels and short see-through gaps inside a stretch;
+// two sprites side by side.
 const std::vector<std::string> kEdges = {
     "5####################5..........................",
     ".37####################73.......................",
@@ -227,37 +227,6 @@ const std::vector<std::string> kEdges = {
     "......................12####################....",
     ".9#####################################9........",
 };
-
-TEST(AlphaSpans, LongOpaqueStretchesAreRunsOfTheirOwnBetweenTheirEdges) {
-    Surface picture(48, int(kEdges.size()), SDL_PIXELFORMAT_ARGB8888);
-    paint(picture, kEdges);
-    const AlphaSpans spans(picture.s);
-    ASSERT_EQ(spans.rows(), int(kEdges.size()));
-    using Runs = std::vector<std::pair<std::pair<int, int>, bool>>;
-    auto runs = [&](int y) {
-        Runs out;
-        for (const auto* r = spans.begin(y); r != spans.end(y); ++r)
-            out.push_back({{r->begin, r->end}, r->opaque});
-        return out;
-    };
-    const std::vector<Runs> expected = {
-        {{{0, 1}, false}, {{1, 21}, true}, {{21, 22}, false}},
-        {{{1, 3}, false}, {{3, 23}, true}, {{23, 25}, false}},
-        {{{2, 5}, false}, {{5, 25}, true}, {{25, 28}, false}},
-        {{{3, 4}, false}, {{4, 24}, true}, {{24, 25}, false}},
-        // The gap of three is bridged: the edges on either side of it are one run.
-        {{{0, 1}, false}, {{1, 21}, true}, {{21, 26}, false}, {{26, 43}, true}, {{43, 44}, false}},
-        {{{4, 6}, false}, {{6, 26}, true}, {{26, 28}, false}},
-        // Stretches of nine and eleven around a partial texel are too short to stand alone.
-        {{{0, 24}, false}, {{24, 48}, true}},
-        // Ten opaque texels stay inside the run that bridges the gaps of four and three.
-        {{{2, 22}, false}, {{22, 40}, true}, {{40, 42}, false}},
-        {{{22, 24}, false}, {{24, 44}, true}},
-        {{{1, 2}, false}, {{2, 39}, true}, {{39, 40}, false}},
-    };
-    for (size_t y = 0; y < expected.size(); ++y)
-        EXPECT_EQ(runs(int(y)), expected[y]) << "row " << y;
-}
 
 TEST(AlphaSpans, DrawingSpriteEdgesThroughTheTableChangesNoPixel) {
     expectTheTableChangesNoPixel(kEdges);

@@ -474,8 +474,7 @@ TEST(BlendRow, VectorLoopMatchesScalarLoop) {
 
 // Texels read through a column table (rising, falling as when mirrored, repeated as when
 // enlarged, skipping as when shrunk) blend exactly as the same texels gathered into a row, in
-// groups of four that are all see-through, all opaque or mixed, and in the last one to three;
-// and one texel at a time, as a sprite's edge is blended.
+// groups of four that are all see-through, all opaque or mixed, and in the last one to three.
 TEST(BlendRow, GatheredTexelsBlendAsARowOfThem) {
     // A texel row of 64: runs of eight see-through, opaque and partial texels in turn.
     std::vector<uint32_t> texels;
@@ -530,15 +529,13 @@ TEST(BlendRow, GatheredTexelsBlendAsARowOfThem) {
                             for (int k = 0; k < n + 2; ++k)
                                 background.push_back((next() & 0x00FFFFFFu) | alphaBits);
                             std::vector<uint32_t> expected = background, vector = background,
-                                                  scalar = background, few = background;
+                                                  scalar = background;
                             // One pixel into the target, so the stores are not aligned.
                             blendRowScalar(expected.data() + 1, gathered.data(), n, how);
                             blendGathered(vector.data() + 1, row, offsets.data(), n, how);
                             blendGatheredScalar(scalar.data() + 1, row, offsets.data(), n, how);
-                            blendGatheredFew(few.data() + 1, row, offsets.data(), n, how);
                             ASSERT_EQ(vector, expected);
                             ASSERT_EQ(scalar, expected);
-                            ASSERT_EQ(few, expected);
                         }
 }
 
