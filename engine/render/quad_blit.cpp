@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/render/blend_loops.h"
 #include "engine/render/blend_row.h"
 
 namespace eng {
@@ -342,11 +343,19 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     const int* cols = cols_.data();
     // Blends pixels [from, to) of row y from texel row srcRow: on the row blend's layouts the
     // texels go from the picture straight into the blend; others gather them into a row.
+    const bool untinted = !t.how.swapRedBlue && !t.how.tinted();
     auto blendPixels = [&](int y, const uint8_t* srcRow, int from, int to) {
         if (t.fast) {
             auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.surface->pixels) +
                                                     size_t(y) * size_t(t.surface->pitch));
-            blendGathered(dst + t.left + from, srcRow, cols + from, to - from, t.how);
+            // Untinted in the target's order (most sprites): the loop inlined here, its
+            // constants set up once for all the rows.
+            if (untinted)
+                blend_loops::loop<true, false, false>(dst + t.left + from,
+                                                      blend_loops::Gathered{srcRow, cols + from},
+                                                      to - from, t.how);
+            else
+                blendGathered(dst + t.left + from, srcRow, cols + from, to - from, t.how);
             return;
         }
         row_.resize(size_t(n));
@@ -405,7 +414,7 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     };
     // Opaque texels land unchanged (no tint, same byte order): copied straight to the target,
     // and a row that shows the same texel row as the one above is a copy of that row.
-    const bool copies = t.fast && !t.how.swapRedBlue && !t.how.tinted();
+    const bool copies = t.fast && untinted;
     auto* target = static_cast<uint8_t*>(t.surface->pixels);
     const size_t pitch = size_t(t.surface->pitch);
     auto targetRow = [&](int y) {
