@@ -344,7 +344,8 @@ void QuadBlit::drawUpright(const Target& t, const SDL_Surface* texture, const Al
     // Blends pixels [from, to) of row y from texel row srcRow: on the row blend's layouts the
     // texels go from the picture straight into the blend; others gather them into a row.
     const bool untinted = !t.how.swapRedBlue && !t.how.tinted();
-    auto blendPixels = [&](int y, const uint8_t* srcRow, int from, int to) {
+    auto blendPixels = [&](int y, const uint8_t* srcRow, int from, int to)
+        __attribute__((always_inline)) {
         if (t.fast) {
             auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.surface->pixels) +
                                                     size_t(y) * size_t(t.surface->pitch));
