@@ -13,8 +13,10 @@
 #include <string>
 
 #include "Classes/ZimbleHead.h"
+#include "Classes/ZimbleMenu.h"
 #include "Classes/ZimbleRandom.h"
 #include "Classes/ZimbleScene.h"
+#include "Classes/ZimbleUser.h"
 #include "desktop/autoplay_board.h"
 #include "desktop/runner_options.h"
 #include "engine/actions/action_manager.h"
@@ -291,6 +293,26 @@ void BM_DrawClassicIdleCold(benchmark::State& state) {
     director.resetForTests();
 }
 
+// The main menu in the same window, left alone, as a returning player meets it (the story
+// watched): the three balloons swaying over the buttons, frame by frame.
+void BM_DrawMenu(benchmark::State& state) {
+    startGame(nullptr, 896);
+    eng::Director& director = eng::Director::shared();
+    ZimbleUser::sharedUser()->watchedStory = true;
+    director.replaceScene(ZimbleMenu::scene());
+    director.mainLoop(kFrame);
+    WindowFrames window;
+    long quiet = 0;
+    for (auto _ : state) {
+        director.mainLoop(kFrame);
+        if (!window.draw()) ++quiet;
+    }
+    if (window.pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
+    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
+    state.counters["quietFrames"] = static_cast<double>(quiet);
+    director.resetForTests();
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameRestingBoard)->Unit(benchmark::kMicrosecond);
@@ -299,6 +321,7 @@ BENCHMARK(BM_FrameGoldenBlast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameClassicIdle)->Unit(benchmark::kMillisecond);
 // 40 s of play: the same frames every run.
 BENCHMARK(BM_DrawPlaying)->Iterations(2400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawMenu)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawClassicIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawClassicIdleCold)->Iterations(2400)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,8 @@
 
 namespace eng {
 namespace {
+// Frames per mixing buffer.
+constexpr int kMixFrames = 2048;
 
 constexpr int kChannels = 16;
 
@@ -49,8 +51,10 @@ bool AudioEngine::openDevice() {
         return false;
     }
     // Mixed in floating point, so that a sum past full scale reaches the limiter unclipped;
-    // SDL converts to what the device takes.
-    if (mix_->openAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
+    // SDL converts to what the device takes. Buffers of kMixFrames: the mixing thread wakes
+    // about 21 times a second (a wake costs about as much as mixing 1024 frames), and an
+    // effect still starts within about 46 ms of its call.
+    if (mix_->openAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, kMixFrames) != 0) {
         if (!openFailedLogged_)
             log("AudioEngine: no sound device (%s); sound is off", Mix_GetError());
         openFailedLogged_ = true;

@@ -233,63 +233,73 @@ std::vector<uint32_t> words(SDL_Surface* s) {
 // The turned path's fast loops (four pixels at a time, see-through stretches skipped with the
 // alpha table) must pick exactly the texels the plain per-pixel loop picks.
 TEST(QuadBlit, TurnedQuadsShowTheTexelsOfThePlainLoop) {
-    const float angles[] = {-3, -2.9f, -1.5f, -0.4f, 0.3f, 1,   2.2f,   3,   7,      30,
-                            45, 89.7f, 90,    90.4f, 135,  180, 180.5f, 200, 270.2f, 333};
+    const float angles[] = {-3,    -2.9f, -1.5f, -0.4f,  0.01f,    0.3f,   1,     2.2f,
+                            3,     7,     30,    89.99f, 179.999f, 45,     89.7f, 90,
+                            90.4f, 135,   180,   180.5f, 200,      270.2f, 333};
     const float scales[] = {0.5f, 0.875f, 1, 1.6f};
     const SDL_Rect clips[] = {{0, 0, 80, 80}, {23, 11, 31, 47}, {40, 0, 9, 80}};
     const Uint32 layouts[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888,
                               SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGBA8888};
     const SDL_Color tints[] = {{255, 255, 255, 255}, {200, 120, 255, 140}};
-    for (Uint32 pictureFormat : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32}) {
-        Surface tex(36, 60, SDL_PIXELFORMAT_ARGB8888);
-        paintBalloon(tex);
-        SDL_Surface* picture = SDL_ConvertSurfaceFormat(tex.s, pictureFormat, 0);
-        ASSERT_NE(picture, nullptr);
-        const AlphaSpans spans(picture);
-        ASSERT_TRUE(spans.known());
-        int drawn = 0, cases = 0;
-        for (float angle : angles)
-            for (float scale : scales)
-                for (bool mirrored : {false, true}) {
-                    // Turned about a point off the pixel grid, as the swing turns a balloon.
-                    const float a = angle * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
-                    const float w = 36 * scale, h = 60 * scale, cx = 40.37f, cy = 60.21f;
-                    const float dx[4] = {-w / 2, w / 2, w / 2, -w / 2}, dy[4] = {0, 0, -h, -h};
-                    SDL_FPoint p[4];
-                    for (int k = 0; k < 4; ++k)
-                        p[k] = {cx + dx[k] * c - dy[k] * s, cy + dx[k] * s + dy[k] * c};
-                    Vec2 uv[4] = {{0, 60}, {36, 60}, {36, 0}, {0, 0}};
-                    if (mirrored)
-                        for (Vec2& t : uv) t.x = 36 - t.x;
-                    QuadBlit blit;
-                    if (!blit.plan(p, uv) || blit.upright()) continue;
-                    for (Uint32 layout : layouts)
-                        for (const SDL_Rect& clip : clips)
-                            for (const SDL_Color& tint : tints) {
-                                SCOPED_TRACE(testing::Message()
-                                             << "angle " << angle << " scale " << scale
-                                             << (mirrored ? " mirrored " : " ")
-                                             << SDL_GetPixelFormatName(layout) << " clip " << clip.x
-                                             << "," << clip.y << " picture "
-                                             << SDL_GetPixelFormatName(pictureFormat));
-                                Surface plain(80, 80, layout), fast(80, 80, layout),
-                                    fastSpans(80, 80, layout);
-                                for (Surface* t : {&plain, &fast, &fastSpans}) fillBackground(t->s);
-                                const std::vector<uint32_t> before = words(plain.s);
-                                blit.drawAffineScalar(plain.s, clip, picture, tint);
-                                blit.draw(fast.s, clip, picture, tint);
-                                blit.draw(fastSpans.s, clip, picture, tint, &spans);
-                                const std::vector<uint32_t> expected = words(plain.s);
-                                ASSERT_EQ(words(fast.s), expected);
-                                ASSERT_EQ(words(fastSpans.s), expected) << "with alpha table";
-                                ++cases;
-                                if (expected != before) ++drawn;
-                            }
-                }
-        // Most cases show part of the picture: the comparisons are not of blanks.
-        EXPECT_GT(drawn, cases * 3 / 4);
-        SDL_FreeSurface(picture);
-    }
+    // Also a picture opaque to its edges: there a pixel just outside the quad that took the
+    // nearest texel would show.
+    for (bool opaqueEdges : {false, true})
+        for (Uint32 pictureFormat : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32}) {
+            Surface tex(36, 60, SDL_PIXELFORMAT_ARGB8888);
+            paintBalloon(tex);
+            if (opaqueEdges)
+                for (int y = 0; y < 60; ++y)
+                    for (int x = 0; x < 36; ++x)
+                        static_cast<uint8_t*>(tex.s->pixels)[y * tex.s->pitch + x * 4 + 3] = 255;
+            SDL_Surface* picture = SDL_ConvertSurfaceFormat(tex.s, pictureFormat, 0);
+            ASSERT_NE(picture, nullptr);
+            const AlphaSpans spans(picture);
+            ASSERT_TRUE(spans.known());
+            int drawn = 0, cases = 0;
+            for (float angle : angles)
+                for (float scale : scales)
+                    for (bool mirrored : {false, true}) {
+                        // Turned about a point off the pixel grid, as the swing turns a balloon.
+                        const float a = angle * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+                        const float w = 36 * scale, h = 60 * scale, cx = 40.37f, cy = 60.21f;
+                        const float dx[4] = {-w / 2, w / 2, w / 2, -w / 2}, dy[4] = {0, 0, -h, -h};
+                        SDL_FPoint p[4];
+                        for (int k = 0; k < 4; ++k)
+                            p[k] = {cx + dx[k] * c - dy[k] * s, cy + dx[k] * s + dy[k] * c};
+                        Vec2 uv[4] = {{0, 60}, {36, 60}, {36, 0}, {0, 0}};
+                        if (mirrored)
+                            for (Vec2& t : uv) t.x = 36 - t.x;
+                        QuadBlit blit;
+                        if (!blit.plan(p, uv) || blit.upright()) continue;
+                        for (Uint32 layout : layouts)
+                            for (const SDL_Rect& clip : clips)
+                                for (const SDL_Color& tint : tints) {
+                                    SCOPED_TRACE(testing::Message()
+                                                 << "angle " << angle << " scale " << scale
+                                                 << (mirrored ? " mirrored " : " ")
+                                                 << SDL_GetPixelFormatName(layout) << " clip "
+                                                 << clip.x << "," << clip.y << " picture "
+                                                 << SDL_GetPixelFormatName(pictureFormat)
+                                                 << (opaqueEdges ? " opaque edges" : ""));
+                                    Surface plain(80, 80, layout), fast(80, 80, layout),
+                                        fastSpans(80, 80, layout);
+                                    for (Surface* t : {&plain, &fast, &fastSpans})
+                                        fillBackground(t->s);
+                                    const std::vector<uint32_t> before = words(plain.s);
+                                    blit.drawAffineScalar(plain.s, clip, picture, tint);
+                                    blit.draw(fast.s, clip, picture, tint);
+                                    blit.draw(fastSpans.s, clip, picture, tint, &spans);
+                                    const std::vector<uint32_t> expected = words(plain.s);
+                                    ASSERT_EQ(words(fast.s), expected);
+                                    ASSERT_EQ(words(fastSpans.s), expected) << "with alpha table";
+                                    ++cases;
+                                    if (expected != before) ++drawn;
+                                }
+                    }
+            // Most cases show part of the picture: the comparisons are not of blanks.
+            EXPECT_GT(drawn, cases * 3 / 4);
+            SDL_FreeSurface(picture);
+        }
 }
 
 // A sheet of soft-edged sprites side by side, as the game's pieces are stored: every texel row
