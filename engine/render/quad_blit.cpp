@@ -194,7 +194,7 @@ bool QuadBlit::canRead(const SDL_Surface* texture) {
 void QuadBlit::texels(float from, float to, float base, float span, int lo, int hi, int first,
                       int last, std::vector<int>& out) {
     out.resize(size_t(std::max(0, last - first)));
-    const float length = to - from;
+    [[maybe_unused]] const float length = to - from;
     int i = first;
 #if defined(__SSE2__)
     // Four at a time through the very same float operations, so the same texels. Holding
