@@ -229,16 +229,15 @@ void BM_DrawPlaying(benchmark::State& state) {
     director.resetForTests();
 }
 
-// 40 s of a Classic game left alone in the same window: the time bar shrinking, the hints
-// showing and idle pieces blinking now and then.
-void BM_DrawIdle(benchmark::State& state) {
-    ZimbleScene* game = startGame(kRestingBoard, 896);
+// Frames of a scene nobody touches, drawn in the window as they come; `hold` runs before each
+// (keeping a game's clock from running out). The counters say how much was redrawn and how
+// many frames changed nothing. Ends the director's run.
+template <class Hold>
+void drawLeftAlone(benchmark::State& state, WindowFrames& window, Hold hold) {
     eng::Director& director = eng::Director::shared();
-    game->gameTime = 10;        // 90 s left: the game goes on throughout
-    game->lastActionTime = 10;  // pieces blink now and then, as they do when left alone
-    WindowFrames window;
     long quiet = 0;
     for (auto _ : state) {
+        hold();
         director.mainLoop(kFrame);
         if (!window.draw()) ++quiet;
     }
@@ -248,25 +247,29 @@ void BM_DrawIdle(benchmark::State& state) {
     director.resetForTests();
 }
 
+// 40 s of a Classic game left alone in the same window: the time bar shrinking, the hints
+// showing and idle pieces blinking now and then.
+void BM_DrawIdle(benchmark::State& state) {
+    ZimbleScene* game = startGame(kRestingBoard, 896);
+    game->gameTime = 10;        // 90 s left: the game goes on throughout
+    game->lastActionTime = 10;  // pieces blink now and then, as they do when left alone
+    WindowFrames window;
+    drawLeftAlone(state, window, [] {});
+}
+
 // The same window on a Classic game's own first board left alone (its badges, the pieces'
 // idle looks, the timer): what a player who puts the phone down sees, frame by frame.
 void BM_DrawClassicIdle(benchmark::State& state) {
     ZimbleRandom::seed(20261225);
     ZimbleScene* game = startGame(nullptr, 896);
-    eng::Director& director = eng::Director::shared();
     WindowFrames window;
-    long quiet = 0;
-    for (auto _ : state) {
+    bool running = true;
+    drawLeftAlone(state, window, [&] {
         // The clock runs (the idle looks follow it) but never out.
         if (game->gameTime > 90) game->gameTime = game->lastActionTime = 55;
-        director.mainLoop(kFrame);
-        if (!window.draw()) ++quiet;
-    }
-    if (window.pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
-    state.counters["running"] = game->frozen || game->gameOver ? 0 : 1;
-    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
-    state.counters["quietFrames"] = static_cast<double>(quiet);
-    director.resetForTests();
+        running = !game->frozen && !game->gameOver;
+    });
+    state.counters["running"] = running ? 1 : 0;
 }
 
 // The same, with the caches emptied before each frame (not timed), as when the window's loop
@@ -302,15 +305,7 @@ void BM_DrawMenu(benchmark::State& state) {
     director.replaceScene(ZimbleMenu::scene());
     director.mainLoop(kFrame);
     WindowFrames window;
-    long quiet = 0;
-    for (auto _ : state) {
-        director.mainLoop(kFrame);
-        if (!window.draw()) ++quiet;
-    }
-    if (window.pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
-    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
-    state.counters["quietFrames"] = static_cast<double>(quiet);
-    director.resetForTests();
+    drawLeftAlone(state, window, [] {});
 }
 
 }  // namespace
