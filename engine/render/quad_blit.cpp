@@ -494,13 +494,6 @@ int firstPastNear(int lo, int hi, double near, Past past) {
     return lo;
 }
 
-// 1 / slope, or 0 where that is not a finite number (a slope of 0 is handled apart; one so
-// small that its inverse overflows is divided by instead).
-inline float inverseOf(float slope) {
-    const float inverse = 1.0f / slope;
-    return std::isfinite(inverse) ? inverse : 0.0f;
-}
-
 // Rows a turned quad's screen row may cross before the see-through test is not worth it.
 constexpr int kMostRowsCrossed = 8;
 
@@ -512,7 +505,6 @@ constexpr int kMostRowsCrossed = 8;
 // texel either way. Every path of drawAffine picks its texels by this very arithmetic.
 struct QuadBlit::AffineRow {
     float uRow, vRow, ux, vx;
-    double uxInverse;  // where a column is crossed: only a first guess, checked next to it
     int uLo, uHi, vLo, vHi;
     int u(int x) const { return std::clamp(int(uRow + ux * (float(x) + 0.5f)), uLo, uHi); }
     int v(int x) const { return std::clamp(int(vRow + vx * (float(x) + 0.5f)), vLo, vHi); }
@@ -522,7 +514,6 @@ QuadBlit::AffineRow QuadBlit::affineRows(const SDL_Surface* texture) const {
     AffineRow r{};
     r.ux = float(ux_);
     r.vx = float(vx_);
-    r.uxInverse = 1.0 / double(r.ux);
     r.uLo = std::clamp(uLo_, 0, texture->w - 1);
     r.uHi = std::clamp(uHi_, 0, texture->w - 1);
     r.vLo = std::clamp(vLo_, 0, texture->h - 1);
@@ -544,10 +535,6 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture, const Alp
     const auto* pixels = static_cast<const uint8_t*>(texture->pixels);
     const int pitch = texture->pitch;
     const float sx = float(sx_), tx = float(tx_);
-    // The ends below come from the row's edge crossings, a division each, twice per edge and
-    // row: multiplied by the slope's inverse instead (a few ulps apart, well within the pixel
-    // each way that both ends keep).
-    const float invSx = inverseOf(sx), invTx = inverseOf(tx);
     AffineRow r = affineRows(texture);
     row_.resize(size_t(t.right - t.left));
     for (int y = t.top; y < t.bottom; ++y) {
@@ -555,19 +542,18 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture, const Alp
         startRow(r, y, sRow, tRow);
         // Where the row crosses the quad, a pixel wider each way; the test below decides.
         float lo = float(t.left), hi = float(t.right);
-        auto narrow = [&](float base, float slope, float inverse) {
+        auto narrow = [&](float base, float slope) {
             if (slope == 0) {
                 if (base < 0 || base >= 1) hi = lo - 1;
                 return;
             }
-            float a = inverse != 0 ? (0 - base) * inverse : (0 - base) / slope;
-            float b = inverse != 0 ? (1 - base) * inverse : (1 - base) / slope;
+            float a = (0 - base) / slope, b = (1 - base) / slope;
             if (a > b) std::swap(a, b);
             lo = std::max(lo, std::floor(a - 0.5f) - 1);
             hi = std::min(hi, std::ceil(b - 0.5f) + 2);
         };
-        narrow(sRow, sx, invSx);
-        narrow(tRow, tx, invTx);
+        narrow(sRow, sx);
+        narrow(tRow, tx);
         if (!(lo < hi)) continue;
         const int rowFirst = std::max(t.left, int(lo)), rowEnd = std::min(t.right, int(hi));
         int first = rowFirst, end = rowEnd;
@@ -576,14 +562,13 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture, const Alp
         // Pixels whose centre lies clearly inside (by far more than float error) pass the
         // test below for certain: they skip it.
         int inFirst = first, inEnd = end;
-        auto clearly = [&](float base, float slope, float inverse) {
+        auto clearly = [&](float base, float slope) {
             constexpr float m = 1e-3f;
             if (slope == 0) {
                 if (base < m || base > 1 - m) inEnd = inFirst;
                 return;
             }
-            float a = inverse != 0 ? (m - base) * inverse : (m - base) / slope;
-            float b = inverse != 0 ? (1 - m - base) * inverse : (1 - m - base) / slope;
+            float a = (m - base) / slope, b = (1 - m - base) / slope;
             if (a > b) std::swap(a, b);
             // Kept within the row before turning into ints (a near-flat edge gives huge ends).
             a = std::clamp(a, float(first) - 2, float(end) + 2);
@@ -591,8 +576,8 @@ void QuadBlit::drawAffine(const Target& t, const SDL_Surface* texture, const Alp
             inFirst = std::max(inFirst, int(std::ceil(a - 0.5f)) + 1);
             inEnd = std::min(inEnd, int(std::floor(b - 0.5f)));
         };
-        clearly(sRow, sx, invSx);
-        clearly(tRow, tx, invTx);
+        clearly(sRow, sx);
+        clearly(tRow, tx);
         if (inEnd < inFirst) inEnd = inFirst;
         uint32_t* out = row_.data();
         auto texelAt = [&](int x) { return load32(pixels + r.v(x) * pitch + r.u(x) * 4); };
@@ -638,7 +623,7 @@ bool QuadBlit::seenPart(const AffineRow& r, const AlphaSpans& spans, int& first,
     // u runs one way along the row too: the pixels showing columns [uBegin, uEnd) are one
     // stretch, and every other pixel shows a see-through texel, which changes nothing. Each
     // end is found next to where the float line crosses it, and checked there.
-    auto crossing = [&](int u) { return (double(u) - r.uRow) * r.uxInverse - 0.5; };
+    auto crossing = [&](int u) { return (double(u) - r.uRow) / r.ux - 0.5; };
     const bool rising = r.ux >= 0;
     int from = first, to = end;
     if (rising) {
