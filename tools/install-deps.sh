@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config clang-format
     clang libclang-rt-14-dev
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libmpg123-dev libx11-dev
     libjsoncpp-dev libcurl4-openssl-dev libtinyxml2-dev libpng-dev libdeflate-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     openjdk-17-jdk-headless

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/decoded_music.h"
 #include "engine/audio/mix_output.h"
 #include "engine/audio/mixer_library.h"
 #include "engine/base/log.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr int kMixFrames = 2048;
 
 constexpr int kChannels = 16;
+
+// Music files larger than this are left to the mixer to stream.
+constexpr size_t kMaxMusicFileBytes = 16 << 20;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 int mixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
@@ -64,6 +68,8 @@ bool AudioEngine::openDevice() {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     mix_->querySpec(&frequency, &format, &channels);
+    frequency_ = frequency;
+    channels_ = channels;
     if (format == AUDIO_F32SYS) {
         if (!output_) output_ = std::make_unique<MixOutput>();
         output_->start(frequency, channels);
@@ -84,6 +90,7 @@ bool AudioEngine::openDevice() {
         paused_ = false;
     } else if (playing_ && paused_) {
         mix_->pauseMusic();
+        if (decoded_) decoded_->setPaused(true);
     }
     return true;
 }
@@ -107,6 +114,11 @@ void AudioEngine::useSilentBackend() {
 
 void AudioEngine::freeMusic() {
     MixerCall call(output_.get());
+    if (decoded_) {
+        // Out of the mix (under the device's lock) before its samples go.
+        mix_->hookMusic(nullptr, nullptr);
+        decoded_.reset();
+    }
     if (!musicHandle_) return;
     mix_->haltMusic();
     mix_->freeMusic(asMusic(musicHandle_));
@@ -130,6 +142,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
 
 bool AudioEngine::startMusic(const std::string& path, const std::string& file, bool loop) {
     MixerCall call(output_.get());
+    if (startDecodedMusic(path, file, loop)) return true;
     Mix_Music* music = mix_->loadMusic(path.c_str());
     if (!music) {
         log("AudioEngine: cannot decode music %s: %s", file.c_str(), Mix_GetError());
@@ -145,6 +158,23 @@ bool AudioEngine::startMusic(const std::string& path, const std::string& file, b
     return true;
 }
 
+bool AudioEngine::startDecodedMusic(const std::string& path, const std::string& file, bool loop) {
+    // The mix must be in floating point (the limiter's), as the hook writes it.
+    if (!output_) return false;
+    std::string bytes, why;
+    if (FileUtils::readRegularFile(path, bytes, &why, kMaxMusicFileBytes) != ReadStatus::Ok)
+        return false;  // the mixer says what is wrong with it
+    decoded_ = DecodedMusic::start(bytes, frequency_, channels_, loop, file, why);
+    if (!decoded_) {
+        if (why != "not an MP3")
+            log("AudioEngine: music %s streams: %s", file.c_str(), why.c_str());
+        return false;
+    }
+    decoded_->setGain(float(mixVolume(musicVolume_)) / MIX_MAX_VOLUME);
+    mix_->hookMusic(&DecodedMusic::mixHook, decoded_.get());
+    return true;
+}
+
 void AudioEngine::stopBackgroundMusic() {
     freeMusic();
     playing_ = false;
@@ -154,6 +184,7 @@ void AudioEngine::stopBackgroundMusic() {
 void AudioEngine::pauseBackgroundMusic() {
     MixerCall call(output_.get());
     if (!playing_) return;
+    if (decoded_) decoded_->setPaused(true);
     if (deviceOpen_) mix_->pauseMusic();
     paused_ = true;
 }
@@ -161,6 +192,7 @@ void AudioEngine::pauseBackgroundMusic() {
 void AudioEngine::resumeBackgroundMusic() {
     MixerCall call(output_.get());
     if (!playing_ || !paused_) return;
+    if (decoded_) decoded_->setPaused(false);
     if (deviceOpen_) mix_->resumeMusic();
     paused_ = false;
 }
@@ -168,6 +200,7 @@ void AudioEngine::resumeBackgroundMusic() {
 bool AudioEngine::isBackgroundMusicPlaying() const {
     MixerCall call(output_.get());
     // A tune that was not looping stops by itself on a real device.
+    if (decoded_) return playing_ && !decoded_->finished();
     if (deviceOpen_ && playing_ && !mix_->playingMusic()) return false;
     return playing_;
 }
@@ -175,6 +208,7 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     MixerCall call(output_.get());
     musicVolume_ = clamp01(volume);
+    if (decoded_) decoded_->setGain(float(mixVolume(musicVolume_)) / MIX_MAX_VOLUME);
     if (deviceOpen_) mix_->volumeMusic(mixVolume(musicVolume_));
 }
 

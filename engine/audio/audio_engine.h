@@ -10,11 +10,13 @@
 
 namespace eng {
 
+class DecodedMusic;
 class MixOutput;
 struct MixerLibrary;
 
 // Background music and sound effects. Plays through SDL_mixer (loaded by the first
-// openDevice(), see MixerLibrary) once openDevice() has succeeded;
+// openDevice(), see MixerLibrary) once openDevice() has succeeded, MP3 music decoded once in
+// memory (DecodedMusic) and the rest streamed by the mixer;
 // otherwise (headless runs, tests, no sound card) it is silent and only records what was asked,
 // which state() and takePlayedEffects() report. File names go through FileUtils.
 // One effect starts at most kMaxStartsPerFrame times a frame (a blast pops many pieces at
@@ -86,6 +88,9 @@ class AudioEngine {
     // Loads the music at `path` (asked for as `file`) and plays it on the open device; false,
     // logged, if it cannot.
     bool startMusic(const std::string& path, const std::string& file, bool loop);
+    // Plays an MP3 at the device's rate decoded in memory; false (nothing logged for a file
+    // that is no MP3) when the mixer is to stream it instead.
+    bool startDecodedMusic(const std::string& path, const std::string& file, bool loop);
     void* loadChunk(const std::string& file);
     // Starts an effect queued by playEffect (audio thread, inside the mix; see MixOutput).
     static void startQueued(void* self, void* chunk, int volume);
@@ -103,8 +108,11 @@ class AudioEngine {
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     unsigned nextEffectId_ = 1;
-    void* musicHandle_ = nullptr;          // Mix_Music*
-    std::map<std::string, void*> chunks_;  // full path -> Mix_Chunk*
+    void* musicHandle_ = nullptr;            // Mix_Music*, when the mixer streams the music
+    std::unique_ptr<DecodedMusic> decoded_;  // or the music decoded in memory, hooked into the mix
+    int frequency_ = 0;                      // the open device's frames a second
+    int channels_ = 0;                       // and its channels
+    std::map<std::string, void*> chunks_;    // full path -> Mix_Chunk*
     Json::Value played_{Json::arrayValue};
     std::map<std::string, int> startsThisFrame_;
     bool inFrame_ = false;

@@ -8,6 +8,8 @@ namespace eng {
 namespace {
 // The limiter lets go over this long after a peak.
 constexpr double kReleaseSeconds = 0.08;
+// A gain this close to 1 is 1.
+constexpr float kSnapToFull = 2e-4f;
 // Mixing that fell this far behind the clock (a stall) starts counting again from now.
 constexpr double kMaxLag = 0.25;
 }  // namespace
@@ -25,6 +27,22 @@ void MixOutput::start(int frequency, int channels) {
 
 void MixOutput::limit(float* samples, int frames) {
     float peak = 0;
+    // At full gain a buffer under the ceiling goes through as it is (most buffers: music alone
+    // is far below it), so only its peak is looked for.
+    if (gain_ == 1.0f) {
+        const size_t count = size_t(frames) * size_t(channels_);
+        float p[4] = {0, 0, 0, 0};
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4)
+            for (int k = 0; k < 4; ++k) p[k] = std::max(p[k], std::fabs(samples[i + size_t(k)]));
+        for (; i < count; ++i) p[0] = std::max(p[0], std::fabs(samples[i]));
+        peak = std::max(std::max(p[0], p[1]), std::max(p[2], p[3]));
+        if (peak <= kCeiling) {
+            recordPeak(peak);
+            return;
+        }
+        peak = 0;
+    }
     for (int f = 0; f < frames; ++f) {
         float* frame = samples + size_t(f) * size_t(channels_);
         float level = 0;
@@ -32,11 +50,18 @@ void MixOutput::limit(float* samples, int frames) {
         // Down at once to whatever keeps this frame under the ceiling, back up slowly.
         const float allowed = level > kCeiling ? kCeiling / level : 1.0f;
         gain_ = std::min(allowed, gain_ + (1.0f - gain_) * release_);
+        // The last steps back are below a float's resolution near 1, where the gain would
+        // stop a hair under it for good: that close (under 0.002 dB), it is back.
+        if (gain_ > 1.0f - kSnapToFull) gain_ = 1.0f;
         for (int c = 0; c < channels_; ++c) {
             frame[c] *= gain_;
             peak = std::max(peak, std::fabs(frame[c]));
         }
     }
+    recordPeak(peak);
+}
+
+void MixOutput::recordPeak(float peak) {
     float seen = peak_.load(std::memory_order_relaxed);
     while (peak > seen && !peak_.compare_exchange_weak(seen, peak)) {
     }

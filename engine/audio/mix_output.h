@@ -65,6 +65,8 @@ class MixOutput {
     double mixedSeconds_ = 0;
     std::atomic<float> peak_{0.0f};
     std::atomic<long> buffers_{0};
+    // Keeps the largest sample magnitude for takePeak (audio thread).
+    void recordPeak(float peak);
     // Runs the waiting starts (audio thread, inside the mix).
     void runStarts();
     std::mutex startsMutex_;

@@ -26,6 +26,7 @@ std::unique_ptr<MixerLibrary> MixerLibrary::open(const std::string& file, std::s
     ok = resolve(handle, "Mix_PauseMusic", mix->pauseMusic, error) && ok;
     ok = resolve(handle, "Mix_ResumeMusic", mix->resumeMusic, error) && ok;
     ok = resolve(handle, "Mix_PlayingMusic", mix->playingMusic, error) && ok;
+    ok = resolve(handle, "Mix_HookMusic", mix->hookMusic, error) && ok;
     ok = resolve(handle, "Mix_LoadWAV_RW", mix->loadWavRW, error) && ok;
     ok = resolve(handle, "Mix_FreeChunk", mix->freeChunk, error) && ok;
     ok = resolve(handle, "Mix_PlayChannelTimed", mix->playChannelTimed, error) && ok;

@@ -27,6 +27,7 @@ struct MixerLibrary {
     void (*pauseMusic)() = nullptr;
     void (*resumeMusic)() = nullptr;
     int (*playingMusic)() = nullptr;
+    void (*hookMusic)(void(SDLCALL* mix)(void*, Uint8*, int), void* arg) = nullptr;
     Mix_Chunk* (*loadWavRW)(SDL_RWops* source, int freeSource) = nullptr;
     void (*freeChunk)(Mix_Chunk* chunk) = nullptr;
     int (*playChannelTimed)(int channel, Mix_Chunk* chunk, int loops, int ticks) = nullptr;

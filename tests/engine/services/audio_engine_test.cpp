@@ -251,6 +251,51 @@ TEST_F(AudioEngineTest, PlaysThroughTheMixerOnADummyDevice) {
     EXPECT_FALSE(audio().hasDevice());
 }
 
+// MP3 music is decoded in memory and hooked into the mix; anything else is streamed by the
+// mixer, also right after decoded music. Pause, volume and the end of a tune that does not
+// loop hold for both.
+TEST_F(AudioEngineTest, Mp3MusicPlaysFromMemoryAndOtherMusicStreams) {
+    dir.write("sound/tone44.wav", makeWav(44100, 0.2));  // at the device's rate
+    std::string wav = dir / "sound/tone44.wav";
+    std::string mp3 = dir / "sound/tune.mp3";
+    ASSERT_EQ(std::system(("lame --quiet -m m '" + wav + "' '" + mp3 + "'").c_str()), 0);
+    AudioDriverEnv env("dummy");
+    ASSERT_TRUE(audio().openDevice());
+    audio().playBackgroundMusic("sound/tune.mp3", true);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    EXPECT_NE(Mix_GetMusicHookData(), nullptr) << "decoded, in the mix";
+    EXPECT_EQ(Mix_PlayingMusic(), 0) << "not streamed";
+    // Heard: the device gets the tone (a level of 8000 / 32768 at full volume).
+    audio().takeOutputPeak();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(audio().takeOutputPeak(), 8000.0 / 32768, 0.03);
+    audio().setBackgroundMusicVolume(0.5f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    audio().takeOutputPeak();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NEAR(audio().takeOutputPeak(), 0.5 * 8000.0 / 32768, 0.02);
+    audio().pauseBackgroundMusic();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    audio().takeOutputPeak();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(audio().takeOutputPeak(), 0.0f) << "paused";
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+
+    audio().playBackgroundMusic("sound/tone.wav", true);
+    EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "streamed by the mixer";
+
+    // A tune of 0.2 s that does not loop ends by itself.
+    audio().playBackgroundMusic("sound/tune.mp3", false);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (audio().isBackgroundMusicPlaying() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    audio().stopBackgroundMusic();
+    EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+}
+
 // The window opens the device only after its first frame: music the first screen asked for
 // meanwhile is heard from then on, and its pause holds.
 TEST_F(AudioEngineTest, MusicAskedForBeforeTheDeviceOpensStartsWithIt) {

@@ -61,6 +61,24 @@ TEST(MixOutput, GainComesBackAfterAPeak) {
     EXPECT_NEAR(peakOf(quiet, quiet.size() - 2 * 2048), 0.5f, 0.01f);
     // Right after the burst it was still held down.
     EXPECT_LT(peakOf(std::vector<float>(quiet.begin(), quiet.begin() + 400)), 0.3f);
+    // And all the way back within a second: what follows passes bit for bit, its peak still
+    // taken.
+    std::vector<float> more = sine(kRate / 2, 0.5f);
+    out.limit(more.data(), kRate / 2);
+    out.takePeak();
+    for (float level : {0.5f, 0.96f}) {
+        std::vector<float> next = sine(2048, level, 1000);
+        const std::vector<float> original = next;
+        out.limit(next.data(), 2048);
+        EXPECT_EQ(next, original) << level;
+        EXPECT_EQ(out.takePeak(), peakOf(original)) << level;
+    }
+    // A peak past the ceiling in the middle of a buffer (and on one channel) is still caught.
+    std::vector<float> spike = sine(2048, 0.5f);
+    spike[2 * 1000 + 1] = 1.5f;
+    out.limit(spike.data(), 2048);
+    EXPECT_LE(peakOf(spike), MixOutput::kCeiling + 1e-6f);
+    EXPECT_EQ(spike[0], sine(2048, 0.5f)[0]) << "the frames before it untouched";
 }
 
 // SDL holds the mixer's lock while the audio thread sleeps in pace(): a caller from the
