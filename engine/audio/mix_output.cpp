@@ -21,6 +21,7 @@ void MixOutput::start(int frequency, int channels) {
     release_ = float(1.0 - std::exp(-1.0 / (kReleaseSeconds * frequency_)));
     started_ = false;
     mixedSeconds_ = 0;
+    sleeps_ = 0;
     peak_ = 0.0f;
     buffers_ = 0;
 }
@@ -83,10 +84,13 @@ void MixOutput::pace(int frames) {
         lead = 0;
     }
     if (lead <= kMaxLead) return;
-    // Never much more than a buffer at a time, and not at all while the engine's thread waits
-    // for the mixer's lock, which is held meanwhile.
+    // Back down to kMinLead in one sleep rather than a sliver after every buffer (a device
+    // whose own waits fall a little short of a buffer gains that much each time, and each
+    // sleep costs a wake); never more than two buffers at a time, and not at all while the
+    // engine's thread waits for the mixer's lock, which is held meanwhile.
     const double buffer = double(frames) / frequency_;
-    const double sleep = std::min(lead - kMaxLead, 2 * buffer);
+    const double sleep = std::min(lead - kMinLead, 2 * buffer);
+    ++sleeps_;
     std::unique_lock lock(callersMutex_);
     callersChanged_.wait_for(lock, std::chrono::duration<double>(sleep),
                              [this] { return callers_ > 0; });

@@ -24,6 +24,8 @@ class MixOutput {
     // How far ahead of the wall clock the mix may run (the device's own buffering) before the
     // audio thread sleeps.
     static constexpr double kMaxLead = 0.15;
+    // Past kMaxLead, the audio thread sleeps until the mix is this far ahead.
+    static constexpr double kMinLead = 0.10;
 
     // For a device of `frequency` frames a second, `channels` interleaved float samples each.
     void start(int frequency, int channels);
@@ -48,6 +50,8 @@ class MixOutput {
     void dropStarts(void* chunk);
     // Buffers mixed since start() (any thread).
     long buffersMixed() const { return buffers_.load(); }
+    // Times pace() has slept since start() (audio thread).
+    long pacingSleeps() const { return sleeps_; }
     // The largest sample magnitude since the last take (any thread).
     float takePeak() { return peak_.exchange(0.0f); }
 
@@ -63,6 +67,7 @@ class MixOutput {
     bool started_ = false;
     Clock::time_point base_;
     double mixedSeconds_ = 0;
+    long sleeps_ = 0;
     std::atomic<float> peak_{0.0f};
     std::atomic<long> buffers_{0};
     // Keeps the largest sample magnitude for takePeak (audio thread).

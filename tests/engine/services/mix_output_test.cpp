@@ -81,6 +81,22 @@ TEST(MixOutput, GainComesBackAfterAPeak) {
     EXPECT_EQ(spike[0], sine(2048, 0.5f)[0]) << "the frames before it untouched";
 }
 
+// A device that never blocks: buffers come back to back. The mix keeps to the clock, ahead of
+// it by no more than its lead, and sleeps in few long waits, not a short one per buffer.
+TEST(MixOutput, PacingKeepsToTheClockInFewSleeps) {
+    MixOutput out;
+    out.start(kRate, 2);
+    const int buffers = 40, frames = 1024;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < buffers; ++i) out.pace(frames);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double mixed = double(buffers * frames) / kRate;
+    EXPECT_GE(wall, mixed - MixOutput::kMaxLead - 0.01);
+    EXPECT_GE(out.pacingSleeps(), 5);
+    EXPECT_LE(out.pacingSleeps(), buffers / 2);
+}
+
 // SDL holds the mixer's lock while the audio thread sleeps in pace(): a caller from the
 // engine's thread cuts the sleep short instead of waiting it out (here ten seconds of mix
 // ahead of the clock).
