@@ -111,7 +111,7 @@ void DecodedMusic::decode() {
                 total / size_t(tuneChannels_) / size_t(frequency_));
             break;
         }
-        auto block = std::make_unique<int16_t[]>(room);
+        auto block = std::make_unique_for_overwrite<int16_t[]>(room);
         size_t filled = 0;
         while (filled < room && !cancel_) {
             size_t bytes = 0;
