@@ -16,39 +16,15 @@
 #include "engine/files/file_utils.h"
 #include "tests/engine/services/disk_audio.h"
 #include "tests/engine/services/temp_dir.h"
+#include "tests/engine/services/tone_wav.h"
 
 namespace {
 
 using eng::AudioEngine;
 
-// A mono 16-bit PCM WAV of a short tone.
+// A mono 16-bit PCM WAV of a short tone (a level of 8000).
 std::string makeWav(int sampleRate = 22050, double seconds = 0.2) {
-    const uint32_t samples = static_cast<uint32_t>(sampleRate * seconds);
-    const uint32_t dataBytes = samples * 2;
-    std::string out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto u16 = [&](uint16_t v) {
-        out += static_cast<char>(v & 0xFF);
-        out += static_cast<char>(v >> 8);
-    };
-    out += "RIFF";
-    u32(36 + dataBytes);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(sampleRate);
-    u32(sampleRate * 2);
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(dataBytes);
-    for (uint32_t i = 0; i < samples; ++i) {
-        u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1))));
-    }
-    return out;
+    return audio_test::toneWav(sampleRate, 1, seconds);
 }
 
 bool anyLineContains(const std::vector<std::string>& lines, const std::string& text) {

@@ -13,6 +13,7 @@
 #include "engine/base/log.h"
 #include "engine/files/file_utils.h"
 #include "tests/engine/services/temp_dir.h"
+#include "tests/engine/services/tone_wav.h"
 
 namespace {
 
@@ -22,32 +23,7 @@ constexpr int kRate = 44100;
 
 // A 16-bit PCM WAV of `seconds` of a tone (a different one on each channel).
 std::string toneWav(int rate, int channels, double seconds) {
-    const uint32_t frames = static_cast<uint32_t>(rate * seconds);
-    const uint32_t dataBytes = frames * 2 * uint32_t(channels);
-    std::string out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto u16 = [&](uint16_t v) {
-        out += static_cast<char>(v & 0xFF);
-        out += static_cast<char>(v >> 8);
-    };
-    out += "RIFF";
-    u32(36 + dataBytes);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(uint16_t(channels));
-    u32(uint32_t(rate));
-    u32(uint32_t(rate * 2 * channels));
-    u16(uint16_t(2 * channels));
-    u16(16);
-    out += "data";
-    u32(dataBytes);
-    for (uint32_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            u16(uint16_t(int16_t(9000 * std::sin(i * (0.05 + 0.03 * c)))));
-    return out;
+    return audio_test::toneWav(rate, channels, seconds, 9000, 0.05, 0.03);
 }
 
 std::string readAll(const std::string& path) {
