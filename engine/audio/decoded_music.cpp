@@ -78,6 +78,20 @@ std::unique_ptr<DecodedMusic> DecodedMusic::start(const std::string& file, int f
         why = "its rate is " + std::to_string(rate) + " Hz";
         return nullptr;
     }
+    // A tune too long to keep decoded streams instead. Its length is told by the file's size
+    // and the first frame's bit rate (a VBR file's first frame says little: the worker still
+    // stops at kMaxSamples).
+    mpg123_frameinfo2 frame{};
+    if (lib->info(h, &frame) != MPG123_OK || frame.bitrate <= 0) {
+        why = "no MP3 frame in it";
+        return nullptr;
+    }
+    const int kbps = frame.abr_rate > 0 ? frame.abr_rate : frame.bitrate;
+    const double seconds = double(file.size()) * 8 / (kbps * 1000.0);
+    if (seconds * double(rate) * tuneChannels > double(kMaxSamples)) {
+        why = "too long to keep decoded";
+        return nullptr;
+    }
     closer.h = nullptr;
     std::unique_ptr<DecodedMusic> music(
         new DecodedMusic(lib, h, frequency, tuneChannels, channels, loop, name));

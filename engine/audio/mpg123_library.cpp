@@ -19,6 +19,7 @@ std::unique_ptr<Mpg123Library> Mpg123Library::open(const std::string& file, std:
     ok = resolve(handle, "mpg123_format_none", lib->formatNone, error) && ok;
     ok = resolve(handle, "mpg123_format", lib->format, error) && ok;
     ok = resolve(handle, "mpg123_getformat", lib->getFormat, error) && ok;
+    ok = resolve(handle, "mpg123_info2", lib->info, error) && ok;
     ok = resolve(handle, "mpg123_open_feed", lib->openFeed, error) && ok;
     ok = resolve(handle, "mpg123_feed", lib->feed, error) && ok;
     ok = resolve(handle, "mpg123_read", lib->read, error) && ok;

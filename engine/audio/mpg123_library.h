@@ -19,6 +19,7 @@ struct Mpg123Library {
     decltype(&::mpg123_format_none) formatNone = nullptr;
     decltype(&::mpg123_format) format = nullptr;
     decltype(&::mpg123_getformat) getFormat = nullptr;
+    decltype(&::mpg123_info2) info = nullptr;
     decltype(&::mpg123_open_feed) openFeed = nullptr;
     decltype(&::mpg123_feed) feed = nullptr;
     decltype(&::mpg123_read) read = nullptr;

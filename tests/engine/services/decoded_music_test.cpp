@@ -180,6 +180,19 @@ TEST_F(DecodedMusicTest, TunesLongerThanABlockPlayThrough) {
 
 TEST_F(DecodedMusicTest, OtherFilesAreLeftToTheMixer) {
     const std::string good = mp3("mono", kRate, 1, 0.2);
+    // The frames of a low-rate MP3 repeated to `bytes` (a long tune, without encoding one).
+    const std::string low = [&] {
+        dir.write("low.wav", toneWav(kRate, 1, 1.0));
+        const std::string cmd = "lame --quiet -m m --cbr -b 32 --resample 44.1 -t '" +
+                                (dir / "low.wav") + "' '" + (dir / "low.mp3") + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return readAll(dir / "low.mp3");
+    }();
+    auto longAtLowRate = [&](size_t bytes) {
+        std::string out;
+        while (out.size() < bytes) out += low;
+        return out;
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -194,6 +207,8 @@ TEST_F(DecodedMusicTest, OtherFilesAreLeftToTheMixer) {
         {"sync bits, then nothing of an MP3", std::string("\xff\xfb") + std::string(600, 'x'), 2,
          "no MP3 frame in it"},
         {"a six-channel device", good, 6, "the device has 6 channels"},
+        // 32 kbps mono at 44.1 kHz: 800 KB of it would decode to over kMaxSamples.
+        {"too long", longAtLowRate(800000), 2, "too long to keep decoded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
