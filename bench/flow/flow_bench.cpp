@@ -229,6 +229,44 @@ void BM_DrawPlaying(benchmark::State& state) {
     director.resetForTests();
 }
 
+// The golden board with a bomb and a cross among the pieces the golden piece takes: their
+// blasts go off with it.
+const char* const kSpecialsBoard =
+    "b3,4,5,1,2,3,4,5/2,3,4,5,1,2,c3,4/1,2,3,4,5,1,2,3/5,1,2,3,4,5,1,2/"
+    "4,5,1,g,3,4,5,1/3,4,5,1,2,3,4,5/2,3,4,5,1,2,3,4/1,2,3,4,5,1,2,3";
+
+// Blasts' frames as the window draws them, blast after blast: those of the golden swap on
+// `board` (its effect frames over the board, and the cascades after).
+void drawBlasts(benchmark::State& state, const char* board) {
+    ZimbleScene* game = startGame(kRestingBoard, 896);
+    eng::Director& director = eng::Director::shared();
+    WindowFrames window;
+    long blasts = 0;
+    auto fire = [&] {
+        std::string error;
+        holdMidGame(game);
+        game->combo = 0;
+        if (!game->setBoard(board, &error)) std::abort();
+        ZimbleHead* golden = game->heads[3][3];
+        if (!game->isValidMove(golden, 1)) std::abort();
+        game->moveHead(golden, 1);
+        ++blasts;
+    };
+    fire();
+    for (auto _ : state) {
+        director.mainLoop(kFrame);
+        window.draw();
+        if (game->allReady()) fire();
+    }
+    if (window.pixels == 0) state.SkipWithError("nothing drawn: is the art built?");
+    state.counters["blasts"] = static_cast<double>(blasts);
+    state.counters["pixelsRedrawn/frame"] = window.pixelsPerFrame();
+    director.resetForTests();
+}
+
+void BM_DrawGoldenBlast(benchmark::State& state) { drawBlasts(state, kGoldenBoard); }
+void BM_DrawBombAndCross(benchmark::State& state) { drawBlasts(state, kSpecialsBoard); }
+
 // Frames of a scene nobody touches, drawn in the window as they come; `hold` runs before each
 // (keeping a game's clock from running out). The counters say how much was redrawn and how
 // many frames changed nothing. Ends the director's run.
@@ -316,6 +354,8 @@ BENCHMARK(BM_FrameGoldenBlast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameClassicIdle)->Unit(benchmark::kMillisecond);
 // 40 s of play: the same frames every run.
 BENCHMARK(BM_DrawPlaying)->Iterations(2400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawGoldenBlast)->Iterations(2400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawBombAndCross)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawMenu)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawClassicIdle)->Iterations(2400)->Unit(benchmark::kMicrosecond);
