@@ -141,19 +141,24 @@ void BM_FrameClassicIdle(benchmark::State& state) {
     director.resetForTests();
 }
 
+// Sets `board` (a golden piece at (3, 3)) mid-game and swaps the golden piece with (4, 3).
+void swapGolden(ZimbleScene* game, const char* board) {
+    std::string error;
+    holdMidGame(game);
+    game->combo = 0;
+    if (!game->setBoard(board, &error)) std::abort();
+    ZimbleHead* golden = game->heads[3][3];
+    if (!game->isValidMove(golden, 1)) std::abort();
+    game->moveHead(golden, 1);
+}
+
 // Every frame from the golden swap until the board is at rest again, blast after blast.
 void BM_FrameGoldenBlast(benchmark::State& state) {
     ZimbleScene* game = startGame(kRestingBoard);
     eng::Director& director = eng::Director::shared();
     long blasts = 0, frames = 0;
     auto fire = [&] {
-        std::string error;
-        holdMidGame(game);
-        game->combo = 0;
-        if (!game->setBoard(kGoldenBoard, &error)) std::abort();
-        ZimbleHead* golden = game->heads[3][3];
-        if (!game->isValidMove(golden, 1)) std::abort();
-        game->moveHead(golden, 1);
+        swapGolden(game, kGoldenBoard);
         ++blasts;
     };
     fire();
@@ -243,13 +248,7 @@ void drawBlasts(benchmark::State& state, const char* board) {
     WindowFrames window;
     long blasts = 0;
     auto fire = [&] {
-        std::string error;
-        holdMidGame(game);
-        game->combo = 0;
-        if (!game->setBoard(board, &error)) std::abort();
-        ZimbleHead* golden = game->heads[3][3];
-        if (!game->isValidMove(golden, 1)) std::abort();
-        game->moveHead(golden, 1);
+        swapGolden(game, board);
         ++blasts;
     };
     fire();
